@@ -1,0 +1,44 @@
+#!/bin/sh
+# Downloads and unpacks Debian trixie's JUCE 8 source package into a cache
+# outside the work tree, using the mirror this machine's apt already trusts.
+# Prints the unpacked tree's path. A second run reuses the cache.
+set -eu
+
+cache="${FERNOVALE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/fernovale}"
+tree="$cache/juce-src"
+
+if [ -f "$tree/CMakeLists.txt" ] && [ -f "$tree/.fernovale-complete" ]; then
+    echo "$tree"
+    exit 0
+fi
+
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' \
+         | awk -v rel="$codename" '$2 == rel { print $1; exit }')
+if [ -z "$mirror" ]; then
+    echo "fetch-juce: no apt mirror found for release '$codename'" >&2
+    exit 1
+fi
+
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$cache/download"
+printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s trixie main\n' \
+    "$mirror" > "$apt_dir/sources.list"
+
+apt_private() {
+    apt-get -q \
+        -o Dir::Etc::sourcelist="$apt_dir/sources.list" \
+        -o Dir::Etc::sourceparts=- \
+        -o Dir::State::Lists="$apt_dir/lists" \
+        -o Dir::Cache="$apt_dir" \
+        "$@"
+}
+
+apt_private update >&2
+(cd "$cache/download" && apt_private source --download-only juce >&2)
+
+dsc=$(ls "$cache"/download/juce_*.dsc | tail -n 1)
+rm -rf "$tree"
+dpkg-source -x "$dsc" "$tree" >&2
+touch "$tree/.fernovale-complete"
+echo "$tree"
