@@ -42,6 +42,8 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    void dropNotANumberValues (juce::ValueTree& restored) const;
+
     std::atomic<float>* warpValue = nullptr;
     std::atomic<float>* stretchValue = nullptr;
     std::atomic<float>* feedbackValue = nullptr;
