@@ -28,13 +28,12 @@ TEST (BlockProcessing, FeedbackArrivesAsTheProductWithTheFloatHundredth)
 {
     const auto feedback = 40.0f * 0.01f;
     ASSERT_EQ (test::bitsOf (feedback), 0x3ECCCCCCu);
+    ASSERT_NE (feedback, 40.0f / 100.0f);
 
-    // Find an amplitude for which the product and the division by 100 saturate differently.
-    float amplitude = 0.0f;
-    for (float candidate = 0.3f; candidate < 0.8f && amplitude == 0.0f; candidate += 0.001f)
-        if (std::tanh (test::opaque (candidate * feedback)) != std::tanh (test::opaque (candidate * (40.0f / 100.0f))))
-            amplitude = candidate;
-    ASSERT_NE (amplitude, 0.0f);
+    // Small enough that tanh passes its argument through unchanged, so the
+    // second echo shows the product itself; chosen so the two gains differ.
+    const auto amplitude = 0.0003f;
+    ASSERT_NE (amplitude * feedback, amplitude * (40.0f / 100.0f));
 
     PlainEchoProcessor fixture (40.0f);
     juce::AudioBuffer<float> buffer (2, 2 * echoDelay + 1);
@@ -43,8 +42,7 @@ TEST (BlockProcessing, FeedbackArrivesAsTheProductWithTheFloatHundredth)
     fixture.process (buffer);
 
     EXPECT_EQ (buffer.getSample (0, echoDelay), amplitude);
-    // The second echo is what the saturator wrote back.
-    EXPECT_EQ (buffer.getSample (0, 2 * echoDelay), std::tanh (test::opaque (amplitude * feedback)));
+    EXPECT_EQ (buffer.getSample (0, 2 * echoDelay), amplitude * feedback);
 }
 
 TEST (BlockProcessing, OutputIsInputPlusEchoThenSoftClipped)
