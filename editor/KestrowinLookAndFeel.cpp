@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+namespace
+{
+juce::Font monospacedFont (float height, int styleFlags)
+{
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, styleFlags));
+}
+} // namespace
+
 KestrowinLookAndFeel::KestrowinLookAndFeel()
 {
     setColour (juce::ResizableWindow::backgroundColourId, juce::Colour (0xff1a222e));
@@ -13,14 +21,15 @@ KestrowinLookAndFeel::KestrowinLookAndFeel()
 
 juce::Font KestrowinLookAndFeel::getLabelFont (juce::Label& label)
 {
-    // A label still on the framework's default font has not been given one of
-    // its own (the header labels have), so it gets the plug-in's text font.
-    const juce::Font frameworkDefault (withDefaultMetrics (juce::FontOptions { 15.0f }));
+    // The title and the maker's name are the only labels with a font of their
+    // own; they are recognised by it, and every other label gets the text font
+    // whatever it was given.
+    const auto ownFont = label.getFont();
 
-    if (label.getFont() != frameworkDefault)
-        return label.getFont();
+    if (ownFont == monospacedFont (22.0f, juce::Font::bold) || ownFont == monospacedFont (13.0f, juce::Font::bold))
+        return ownFont;
 
-    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::plain));
+    return monospacedFont (13.0f, juce::Font::plain);
 }
 
 void KestrowinLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
