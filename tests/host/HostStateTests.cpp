@@ -1,0 +1,233 @@
+#include "HostParameterChanges.h"
+#include "HostParameterIds.h"
+#include "HostedPlugin.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Steinberg;
+using host::Bytes;
+
+namespace
+{
+const std::string xmlDeclaration = R"(<?xml version="1.0" encoding="UTF-8"?> )";
+
+const std::string freshParams = R"(<PARAMS><PARAM id="FEEDBACK" value="40.0"/>)"
+                                R"(<PARAM id="STRETCH" value="299.9999694824219"/>)"
+                                R"(<PARAM id="WARP" value="25.0"/></PARAMS>)";
+
+void appendText (Bytes& bytes, const std::string& text)
+{
+    bytes.insert (bytes.end(), text.begin(), text.end());
+}
+
+void appendLittleEndian (Bytes& bytes, std::uint64_t value, int numBytes)
+{
+    for (int i = 0; i < numBytes; ++i)
+        bytes.push_back (static_cast<std::uint8_t> (value >> (8 * i)));
+}
+
+// The plug-in's block: "VC2!", the text's length, the XML text, a zero byte.
+Bytes block (const std::string& xmlText)
+{
+    Bytes bytes;
+    appendText (bytes, "VC2!");
+    appendLittleEndian (bytes, xmlText.size(), 4);
+    appendText (bytes, xmlText);
+    bytes.push_back (0);
+    return bytes;
+}
+
+// The client's 60 bytes behind the block: a zero separator, the binary tree
+// JUCEPrivateData { Bypass: bool } (29 bytes), its size, the identifier.
+Bytes trailer (bool bypassed)
+{
+    Bytes bytes;
+    appendLittleEndian (bytes, 0, 8);
+    appendText (bytes, std::string ("JUCEPrivateData") + '\0');
+    bytes.insert (bytes.end(), { 0x01, 0x01 });                           // one property
+    appendText (bytes, std::string ("Bypass") + '\0');
+    bytes.insert (bytes.end(), { 0x01, 0x01 });                           // one byte of value:
+    bytes.push_back (bypassed ? 0x02 : 0x03);                             // bool true / false
+    bytes.push_back (0x00);                                               // no children
+    appendLittleEndian (bytes, 29, 8);
+    appendText (bytes, "JUCEPrivateData");
+    return bytes;
+}
+
+Bytes concatenated (Bytes first, const Bytes& second)
+{
+    first.insert (first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::string printable (const Bytes& bytes)
+{
+    std::string text;
+
+    for (const auto byte : bytes)
+        text += (byte >= 0x20 && byte < 0x7f) ? static_cast<char> (byte) : '.';
+
+    return text;
+}
+
+struct ParameterTexts
+{
+    std::string warp, stretch, feedback, bypass;
+
+    bool operator== (const ParameterTexts& other) const
+    {
+        return warp == other.warp && stretch == other.stretch && feedback == other.feedback && bypass == other.bypass;
+    }
+};
+
+std::ostream& operator<< (std::ostream& out, const ParameterTexts& texts)
+{
+    return out << texts.warp << " / " << texts.stretch << " / " << texts.feedback << " / " << texts.bypass;
+}
+
+// What the host's generic controls show for the four parameters.
+ParameterTexts controllerTexts (const host::PluginInstance& instance)
+{
+    auto& controller = instance.controller();
+    const auto text = [&] (Vst::ParamID id) { return host::parameterText (controller, id, controller.getParamNormalized (id)); };
+    return { text (host::warpId), text (host::stretchId), text (host::feedbackId), text (host::bypassId) };
+}
+
+void flush (host::PluginInstance& instance, std::initializer_list<std::pair<Vst::ParamID, double>> values)
+{
+    host::HostParameterChanges changes;
+
+    for (const auto& [id, value] : values)
+        changes.set (id, value);
+
+    instance.flushChanges (changes);
+}
+} // namespace
+
+TEST (HostState, FreshStateIsTheBlockFollowedByTheTrailer)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+
+    const auto expectedBlock = block (xmlDeclaration + freshParams);
+    ASSERT_EQ (expectedBlock.size(), 178u);
+    ASSERT_EQ (trailer (false).size(), 60u);
+
+    const auto state = instance.getState();
+    EXPECT_EQ (state.size(), 238u);
+    EXPECT_EQ (state, concatenated (expectedBlock, trailer (false))) << printable (state);
+}
+
+TEST (HostState, TrailerCarriesTheBypass)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+    ASSERT_TRUE (instance.startProcessing (48000.0, 512, Vst::SpeakerArr::kStereo));
+    const auto freshBlock = block (xmlDeclaration + freshParams);
+
+    flush (instance, { { host::bypassId, 1.0 } });
+    EXPECT_EQ (instance.getState(), concatenated (freshBlock, trailer (true)));
+
+    flush (instance, { { host::bypassId, 0.0 } });
+    EXPECT_EQ (instance.getState(), concatenated (freshBlock, trailer (false)));
+}
+
+TEST (HostState, SavedStateRestoresIntoANewInstance)
+{
+    Bytes saved;
+
+    {
+        host::PluginInstance original;
+        ASSERT_TRUE (original.isComplete());
+        ASSERT_TRUE (original.startProcessing (48000.0, 512, Vst::SpeakerArr::kStereo));
+
+        flush (original, { { host::warpId, 0.5 }, { host::stretchId, 0.25 }, { host::feedbackId, 1.0 },
+                           { host::bypassId, 1.0 } });
+        saved = original.getState();
+    }
+
+    const auto expectedParams = R"(<PARAMS><PARAM id="FEEDBACK" value="120.0"/>)"
+                                R"(<PARAM id="STRETCH" value="48.0"/>)"
+                                R"(<PARAM id="WARP" value="50.0"/></PARAMS>)";
+    EXPECT_EQ (saved, concatenated (block (xmlDeclaration + expectedParams), trailer (true))) << printable (saved);
+
+    host::PluginInstance restored;
+    ASSERT_TRUE (restored.isComplete());
+    EXPECT_EQ (restored.setState (saved), kResultOk);
+
+    EXPECT_EQ (controllerTexts (restored), (ParameterTexts { "50.0", "48", "120.0", "On" }));
+    EXPECT_EQ (restored.getState(), saved);
+}
+
+TEST (HostState, BlockWithoutTrailerRestores)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+
+    const auto ownBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
+                                                  R"(<PARAM id="STRETCH" value="1000"/>)"
+                                                  R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
+    EXPECT_EQ (instance.setState (ownBlock), kResultOk);
+    EXPECT_EQ (controllerTexts (instance), (ParameterTexts { "12.3", "1000", "80.0", "Off" }));
+}
+
+TEST (HostState, GarbageAndShortDataAreIgnored)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+
+    // Away from the defaults, so that a reset would show as well.
+    const auto validBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
+                                                    R"(<PARAM id="STRETCH" value="1000"/>)"
+                                                    R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
+    ASSERT_EQ (instance.setState (validBlock), kResultOk);
+    const auto stateBefore = instance.getState();
+    const auto textsBefore = controllerTexts (instance);
+    ASSERT_EQ (textsBefore, (ParameterTexts { "12.3", "1000", "80.0", "Off" }));
+
+    Bytes noise;
+    std::uint32_t seed = 5;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        noise.push_back (static_cast<std::uint8_t> (seed >> 24));
+    }
+
+    auto swappedMagic = validBlock;
+    std::swap (swappedMagic[0], swappedMagic[3]);
+    std::swap (swappedMagic[1], swappedMagic[2]);
+
+    auto zeroLength = validBlock;
+    std::fill (zeroLength.begin() + 4, zeroLength.begin() + 8, 0);
+
+    auto negativeLength = validBlock;
+    negativeLength[7] = 0x80;
+
+    const struct { Bytes data; const char* description; } cases[] = {
+        { {}, "no data" },
+        { { 'V' }, "one byte" },
+        { Bytes (validBlock.begin(), validBlock.begin() + 8), "the header alone" },
+        { Bytes (validBlock.begin(), validBlock.begin() + 100), "a block cut inside the text" },
+        { swappedMagic, "magic number in the other byte order" },
+        { zeroLength, "length field 0" },
+        { negativeLength, "length field 0x80000000 and more" },
+        { block (xmlDeclaration + R"(<PRESET><PARAM id="WARP" value="50.0"/></PRESET>)"), "another root element" },
+        { block ("<PARAMS><PARAM id=\"WARP\""), "unfinished XML" },
+        { Bytes (noise.begin(), noise.begin() + 23), "23 bytes of noise" },
+        { noise, "300 bytes of noise" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        instance.setState (c.data);
+        EXPECT_EQ (controllerTexts (instance), textsBefore);
+        EXPECT_EQ (instance.getState(), stateBefore);
+    }
+}
