@@ -30,3 +30,13 @@ endif()
 message(STATUS "Using JUCE ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3} from ${FERNOVALE_JUCE_DIR}")
 
 add_subdirectory("${FERNOVALE_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+
+# Our fixes to JUCE; the fetched tree gets them from scripts/fetch-juce.sh.
+file(GLOB juce_fixes "${CMAKE_CURRENT_LIST_DIR}/../scripts/juce-patches/*.patch")
+foreach(juce_fix IN LISTS juce_fixes)
+    get_filename_component(juce_fix_name "${juce_fix}" NAME)
+    if(NOT EXISTS "${FERNOVALE_JUCE_DIR}/.fernovale-${juce_fix_name}")
+        message(WARNING "The JUCE tree lacks the fix ${juce_fix_name}. Apply it with\n"
+                        "  patch -d '${FERNOVALE_JUCE_DIR}' -p1 < '${juce_fix}' && touch '${FERNOVALE_JUCE_DIR}/.fernovale-${juce_fix_name}'")
+    endif()
+endforeach()

@@ -1,13 +1,26 @@
 #!/bin/sh
 # Downloads and unpacks Debian trixie's JUCE 8 source package into a cache
-# outside the work tree, using the mirror this machine's apt already trusts.
-# Prints the unpacked tree's path. A second run reuses the cache.
+# outside the work tree, using the mirror this machine's apt already trusts,
+# and applies our own fixes to it. Prints the unpacked tree's path. Later runs
+# reuse the cache and apply only the fixes it does not have yet.
 set -eu
 
+patches="$(cd "$(dirname "$0")" && pwd)/juce-patches"
 cache="${FERNOVALE_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/fernovale}"
 tree="$cache/juce-src"
 
+apply_patches() {
+    for patch_file in "$patches"/*.patch; do
+        stamp="$tree/.fernovale-$(basename "$patch_file")"
+        if [ ! -f "$stamp" ]; then
+            patch -d "$tree" -p1 --forward --quiet < "$patch_file" >&2
+            touch "$stamp"
+        fi
+    done
+}
+
 if [ -f "$tree/CMakeLists.txt" ] && [ -f "$tree/.fernovale-complete" ]; then
+    apply_patches
     echo "$tree"
     exit 0
 fi
@@ -41,4 +54,5 @@ dsc=$(ls "$cache"/download/juce_*.dsc | tail -n 1)
 rm -rf "$tree"
 dpkg-source -x "$dsc" "$tree" >&2
 touch "$tree/.fernovale-complete"
+apply_patches
 echo "$tree"

@@ -4,7 +4,7 @@
 set -eu
 
 packages="
-    build-essential cmake ninja-build pkg-config dpkg-dev
+    build-essential cmake ninja-build pkg-config dpkg-dev patch
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
     libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev

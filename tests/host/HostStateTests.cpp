@@ -231,3 +231,42 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         EXPECT_EQ (instance.getState(), stateBefore);
     }
 }
+
+TEST (HostState, TrailerWithAnImpossibleSizeIsIgnoredWithoutHarm)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+
+    const auto validBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
+                                                    R"(<PARAM id="STRETCH" value="1000"/>)"
+                                                    R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
+    ASSERT_EQ (instance.setState (validBlock), kResultOk);
+    const auto stateBefore = instance.getState();
+    const auto textsBefore = controllerTexts (instance);
+
+    // A size field that claims more bytes than the data holds once sent the
+    // client reading far outside the data.
+    const auto sizeAndIdentifier = [] (std::uint64_t claimedSize)
+    {
+        Bytes bytes;
+        appendLittleEndian (bytes, claimedSize, 8);
+        appendText (bytes, "JUCEPrivateData");
+        return bytes;
+    };
+
+    const struct { Bytes data; const char* description; } cases[] = {
+        { sizeAndIdentifier (0x7fffffff), "23 bytes claiming 2 GiB" },
+        { sizeAndIdentifier (1000), "23 bytes claiming 1000" },
+        { concatenated (Bytes (40, 0), sizeAndIdentifier (41)), "one byte more than there is" },
+        { concatenated (validBlock, sizeAndIdentifier (~std::uint64_t {})), "a block with the largest size" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        instance.setState (c.data);
+        EXPECT_EQ (controllerTexts (instance), textsBefore);
+        EXPECT_EQ (instance.getState(), stateBefore);
+    }
+}
