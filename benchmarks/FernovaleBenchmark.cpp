@@ -133,11 +133,7 @@ void softClipperAlone (benchmark::State& state)
     {
         buffer.makeCopyOf (loudInput(), true);
         for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < blockSize; ++i)
-                samples[i] = SoftClipper::apply (samples[i]);
-        }
+            SoftClipper::process (buffer.getWritePointer (channel), blockSize);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 }
@@ -255,7 +251,7 @@ int main (int argc, char** argv)
         { "processBlock/silentTail_defaults", [] (auto& state) { processBlockOnSilentTail (state, defaults); } },
         { "processBlock/silentTail_warp100_feedback120", [] (auto& state) { processBlockOnSilentTail (state, extreme); } },
         { "WarpEngine::process/defaults", warpEngineAlone },
-        { "SoftClipper::apply", softClipperAlone },
+        { "SoftClipper::process", softClipperAlone },
         { SummaryReporter::chorusName, juceChorus },
     };
 
