@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Modulated delay line with saturating feedback: the delay glides towards the
@@ -31,11 +33,12 @@ private:
 
     // Moves the glide, the noise and both oscillators on by one chunk and
     // works out where each of its samples reads the line.
-    void advanceModulation (TapPositions& taps, int count, float targetDelay, float warp,
-                            float wowIncrement, float flutterIncrement) noexcept;
+    FERNOVALE_VECTORISED void advanceModulation (TapPositions& taps, int count, float targetDelay, float warp,
+                                                 float wowIncrement, float flutterIncrement) noexcept;
 
     // Reads, feeds back and writes one chunk of one channel.
-    void processChannel (const TapPositions& taps, int count, float* samples, float* line, float feedback) const noexcept;
+    FERNOVALE_VECTORISED void processChannel (const TapPositions& taps, int count, float* samples, float* line,
+                                              float feedback) const noexcept;
 
     double sampleRate = 44100.0;
     int delayLineLength = 44100;
