@@ -5,12 +5,13 @@
 #include <cstring>
 
 // Single-precision sine and hyperbolic tangent for the audio path, within one
-// unit in the last place of the exact result (the tests measure how far they
-// lie from libm's). They have no branches, so loops that call them vectorise;
-// glibc's tanhf goes through expm1f and is several times slower.
+// unit in the last place of the correctly rounded result (the tests measure
+// how far they lie from libm's). They have no branches, so loops that call
+// them vectorise; glibc's tanhf goes through expm1f and is several times slower.
 //
 // The polynomial coefficients are Chebyshev fits of the remainders named in
 // the comments over the stated ranges, rounded to float.
+//
 // The loops that call them are compiled twice, for AVX2 and for any x86-64,
 // and the loader picks the one the CPU can run. AVX2 brings no fused
 // multiply-add, so both give the same results to the bit.
@@ -51,7 +52,8 @@ inline float select (bool condition, float ifTrue, float ifFalse) noexcept
     return detail::fromBits ((detail::bitsOf (ifTrue) & mask) | (detail::bitsOf (ifFalse) & ~mask));
 }
 
-// sin x for |x| up to a few hundred; the engine's oscillators feed it 0 to 2 pi.
+// sin x for |x| up to 7; the oscillators feed it 0 to 2 pi. Further out the
+// three-part pi/2 no longer keeps results near the zeros exact.
 inline float sin (float x) noexcept
 {
     // x = q pi/2 + r with |r| <= pi/4; pi/2 in three parts keeps r exact near
@@ -95,7 +97,8 @@ inline float tanh (float x) noexcept
     // (e^r - 1 - r) / r^2 as a polynomial in r.
     const auto h = (0.5f + r * 0.16666667f)
                  + r2 * ((0.041666465f + r * 0.0083333109f) + r2 * (0.0013933641f + r * 0.00019890981f));
-    const auto exponential = ((1.0f + r) + r2 * h) * detail::fromBits ((detail::bitsOf (shifted) + 127u) << 23);
+    const auto twoToTheK = detail::fromBits ((detail::bitsOf (shifted) + 127u) << 23); // k sits in the low bits
+    const auto exponential = ((1.0f + r) + r2 * h) * twoToTheK;
     const auto farFromZero = 1.0f - 2.0f / (1.0f + exponential);
 
     return std::copysign (select (a < 0.75f, nearZero, farFromZero), x);

@@ -94,9 +94,10 @@ FERNOVALE_VECTORISED void WarpEngine::advanceModulation (TapPositions& taps, int
     constexpr auto twoPi = juce::MathConstants<float>::twoPi;
     float glidedDelay[chunkLength], noise[chunkLength], flutterPhases[chunkLength], wowPhases[chunkLength];
 
-    // The glide, the noise and the phases run on from sample to sample, and
-    // the random draws come in order... (Locals keep the running values in
-    // registers across the calls to the generator.)
+    // First pass, sample by sample: the glide, the noise and the phases each
+    // build on their value for the sample before, and the random draws come
+    // in order. Locals keep the running values in registers across the calls
+    // to the generator.
     auto glided = smoothedDelaySamples;
     auto drift = driftNoise;
     auto wow = wowPhase;
@@ -128,8 +129,8 @@ FERNOVALE_VECTORISED void WarpEngine::advanceModulation (TapPositions& taps, int
     wowPhase = wow;
     flutterPhase = flutter;
 
-    // ...the rest depends on nothing but the sample's own values, and is
-    // written with selects so that the loop vectorises.
+    // Second pass: the rest depends on nothing but the sample's own values,
+    // and is written with selects so that the loop vectorises.
     const auto length = delayLineLength;
     const auto lineLength = static_cast<float> (length);
     const auto longestDelay = static_cast<float> (length - 3);
@@ -160,7 +161,9 @@ FERNOVALE_VECTORISED void WarpEngine::advanceModulation (TapPositions& taps, int
         lowestFirst = std::min (lowestFirst, k - 1);
         highestFirst = std::max (highestFirst, k - 1);
 
-        // The taps lie distance - 2 to distance + 1 samples behind the write position.
+        // The taps lie distance - 2 to distance + 1 samples behind the write
+        // position; processChannel needs the nearest of them, unless the
+        // farthest reaches round the line to just ahead of the write position.
         const auto distance = position - k + (position < k ? length : 0);
         const auto reach = distance + 1 < length ? distance - 2 : 0;
         shortestReach = std::min (shortestReach, reach);
@@ -203,9 +206,10 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
     float delayed[chunkLength];
     auto* written = line + writeIndex;
 
-    // While no sample reads what an earlier one of the same run writes, the
-    // whole run can be read first and written after; both loops then run
-    // without one sample waiting on the one before.
+    // A run no longer than the shortest reach reads nothing that the run
+    // itself writes, so it can be read first and written after, and neither
+    // loop waits on the sample before. Short delays take short runs, down to
+    // one sample at a time.
     const auto runLength = juce::jlimit (1, count, taps.shortestReach);
 
     for (int start = 0; start < count; start += runLength)
