@@ -67,12 +67,7 @@ void FernovaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     engine.process (buffer, warp, stretchMs, feedback);
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = SoftClipper::apply (samples[i]);
-    }
+        SoftClipper::process (buffer.getWritePointer (channel), numSamples);
 }
 
 double FernovaleAudioProcessor::getTailLengthSeconds() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <cmath>
 
 // Bends magnitudes above the threshold smoothly towards the 0.99 ceiling.
@@ -12,11 +14,12 @@ struct SoftClipper
     {
         const auto magnitude = std::abs (x);
 
-        if (threshold >= magnitude)
-            return x;
-
-        // NaN falls through to here and stays NaN.
-        const auto bent = std::tanh ((magnitude - threshold) / kneeWidth) * kneeWidth + threshold;
-        return x < 0.0f ? -bent : bent;
+        // Worked out for every sample, so that loops over samples vectorise.
+        // NaN fails the comparison and takes the bent value, which stays NaN.
+        const auto bent = FastMath::tanh ((magnitude - threshold) / kneeWidth) * kneeWidth + threshold;
+        return FastMath::select (threshold >= magnitude, x, std::copysign (bent, x));
     }
+
+    // apply() on every sample, in place.
+    static void process (float* samples, int numSamples) noexcept;
 };

@@ -1,7 +1,13 @@
 #include "WarpEngine.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
+
+#if defined (__SSE2__)
+ #include <xmmintrin.h>
+#endif
 
 void WarpEngine::prepare (double newSampleRate, int newNumChannels)
 {
@@ -60,73 +66,191 @@ void WarpEngine::process (juce::AudioBuffer<float>& block, float warp, float str
 
     const auto wowIncrement = static_cast<float> (0.7 / sampleRate);
     const auto flutterIncrement = static_cast<float> (6.3 / sampleRate);
-    const auto lineLength = static_cast<float> (delayLineLength);
-    const auto longestDelay = static_cast<float> (delayLineLength - 3);
-    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
     auto* const* blockChannels = block.getArrayOfWritePointers();
     auto* const* lineChannels = delayLine.getArrayOfWritePointers();
 
-    const auto wrap = [length = delayLineLength] (int index) noexcept
+    // Chunks end at the end of the line, so each one writes a contiguous stretch.
+    for (int done = 0; done < numSamples;)
     {
-        if (index >= length)
-            index -= length;
-        if (index < 0)
-            index += length;
-        return index;
-    };
+        const auto count = std::min ({ numSamples - done, chunkLength, delayLineLength - writeIndex });
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        smoothedDelaySamples = (targetDelay - smoothedDelaySamples) * delaySmoothingCoeff + smoothedDelaySamples;
-
-        const auto r = random.nextFloat();
-        driftNoise = (((r + r) - 1.0f) - driftNoise) * noiseSmoothingCoeff + driftNoise;
-
-        const auto flutterSine = std::sin (flutterPhase * twoPi);
-        const auto wowSine = std::sin (wowPhase * twoPi);
-        const auto modulation = ((flutterSine * flutterDepthSamples + wowSine * wowDepthSamples)
-                                 + driftNoise * driftDepthSamples) * warp;
-
-        wowPhase += wowIncrement;
-        if (wowPhase >= 1.0f)
-            wowPhase -= 1.0f;
-
-        flutterPhase += flutterIncrement;
-        if (flutterPhase >= 1.0f)
-            flutterPhase -= 1.0f;
-
-        auto delay = modulation + smoothedDelaySamples;
-        delay = delay < 2.0f ? 2.0f : std::min (longestDelay, delay);
+        TapPositions taps;
+        advanceModulation (taps, count, targetDelay, warp, wowIncrement, flutterIncrement);
 
         for (int channel = 0; channel < channelsToProcess; ++channel)
+            processChannel (taps, count, blockChannels[channel] + done, lineChannels[channel], feedback);
+
+        writeIndex += count;
+        if (writeIndex == delayLineLength)
+            writeIndex = 0;
+
+        done += count;
+    }
+}
+
+FERNOVALE_VECTORISED void WarpEngine::advanceModulation (TapPositions& taps, int count, float targetDelay,
+                                                         float warp, float wowIncrement, float flutterIncrement) noexcept
+{
+    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+    float glidedDelay[chunkLength], noise[chunkLength], flutterPhases[chunkLength], wowPhases[chunkLength];
+
+    // First pass, sample by sample: the glide, the noise and the phases each
+    // build on their value for the sample before, and the random draws come
+    // in order. Locals keep the running values in registers across the calls
+    // to the generator.
+    auto glided = smoothedDelaySamples;
+    auto drift = driftNoise;
+    auto wow = wowPhase;
+    auto flutter = flutterPhase;
+
+    for (int i = 0; i < count; ++i)
+    {
+        glided = (targetDelay - glided) * delaySmoothingCoeff + glided;
+        glidedDelay[i] = glided;
+
+        const auto r = random.nextFloat();
+        drift = (((r + r) - 1.0f) - drift) * noiseSmoothingCoeff + drift;
+        noise[i] = drift;
+
+        flutterPhases[i] = flutter;
+        wowPhases[i] = wow;
+
+        wow += wowIncrement;
+        if (wow >= 1.0f)
+            wow -= 1.0f;
+
+        flutter += flutterIncrement;
+        if (flutter >= 1.0f)
+            flutter -= 1.0f;
+    }
+
+    smoothedDelaySamples = glided;
+    driftNoise = drift;
+    wowPhase = wow;
+    flutterPhase = flutter;
+
+    // Second pass: the rest depends on nothing but the sample's own values,
+    // and is written with selects so that the loop vectorises.
+    const auto length = delayLineLength;
+    const auto lineLength = static_cast<float> (length);
+    const auto longestDelay = static_cast<float> (length - 3);
+    auto lowestFirst = length;
+    auto highestFirst = 0;
+    auto shortestReach = length;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto modulation = ((FastMath::sin (flutterPhases[i] * twoPi) * flutterDepthSamples
+                                  + FastMath::sin (wowPhases[i] * twoPi) * wowDepthSamples)
+                                 + noise[i] * driftDepthSamples) * warp;
+
+        const auto delay = modulation + glidedDelay[i];
+        const auto clampedDelay = FastMath::select (delay < 2.0f, 2.0f,
+                                                    FastMath::select (delay < longestDelay, delay, longestDelay));
+
+        // The delay is at most L - 3, so one turn of the line is always enough;
+        // the position is never -0, so adding 0 leaves it as it is.
+        const auto position = writeIndex + i;
+        auto readPosition = static_cast<float> (position) - clampedDelay;
+        readPosition += FastMath::select (readPosition < 0.0f, lineLength, 0.0f);
+
+        // 0 <= k <= L: after adding L the position can round up to exactly L.
+        const auto k = static_cast<int> (readPosition);
+        taps.first[i] = k - 1;
+        taps.frac[i] = readPosition - static_cast<float> (k);
+        lowestFirst = std::min (lowestFirst, k - 1);
+        highestFirst = std::max (highestFirst, k - 1);
+
+        // The taps lie distance - 2 to distance + 1 samples behind the write
+        // position; processChannel needs the nearest of them, unless the
+        // farthest reaches round the line to just ahead of the write position.
+        const auto distance = position - k + (position < k ? length : 0);
+        const auto reach = distance + 1 < length ? distance - 2 : 0;
+        shortestReach = std::min (shortestReach, reach);
+    }
+
+    taps.insideLine = lowestFirst >= 0 && highestFirst + 3 < length;
+    taps.shortestReach = shortestReach;
+}
+
+namespace
+{
+// For one sample (float) or four at once (a vector of four floats).
+template <typename Value>
+Value catmullRom (Value y0, Value y1, Value y2, Value y3, Value frac) noexcept
+{
+    const auto c1 = (y2 - y0) * 0.5f;
+    const auto c2 = ((y0 - y1 * 2.5f) + (y2 + y2)) - y3 * 0.5f;
+    const auto c3 = (y1 - y2) * 1.5f + (y3 - y0) * 0.5f;
+    return ((c3 * frac + c2) * frac + c1) * frac + y1;
+}
+
+#if defined (__SSE2__)
+// Each sample's four taps lie side by side in the line, so four loads and a
+// transpose give the taps of four samples, position by position.
+forcedinline void interpolateFour (const float* line, const int* first, const float* frac, float* delayed) noexcept
+{
+    auto y0 = _mm_loadu_ps (line + first[0]);
+    auto y1 = _mm_loadu_ps (line + first[1]);
+    auto y2 = _mm_loadu_ps (line + first[2]);
+    auto y3 = _mm_loadu_ps (line + first[3]);
+    _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+    _mm_storeu_ps (delayed, catmullRom (y0, y1, y2, y3, _mm_loadu_ps (frac)));
+}
+#endif
+} // namespace
+
+FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, int count, float* samples,
+                                                      float* line, float feedback) const noexcept
+{
+    float delayed[chunkLength];
+    auto* written = line + writeIndex;
+
+    // A run no longer than the shortest reach reads nothing that the run
+    // itself writes, so it can be read first and written after, and neither
+    // loop waits on the sample before. Short delays take short runs, down to
+    // one sample at a time.
+    const auto runLength = juce::jlimit (1, count, taps.shortestReach);
+
+    for (int start = 0; start < count; start += runLength)
+    {
+        const auto end = std::min (count, start + runLength);
+
+        if (taps.insideLine)
         {
-            auto* samples = blockChannels[channel];
-            auto* line = lineChannels[channel];
-            const auto x = samples[i];
+            auto i = start;
 
-            auto readPosition = static_cast<float> (writeIndex) - delay;
-            while (readPosition < 0.0f)
-                readPosition += lineLength;
+           #if defined (__SSE2__)
+            for (; i + 4 <= end; i += 4)
+                interpolateFour (line, taps.first + i, taps.frac + i, delayed + i);
+           #endif
 
-            const auto k = static_cast<int> (readPosition);
-            const auto frac = readPosition - static_cast<float> (k);
+            for (; i < end; ++i)
+            {
+                const auto* y = line + taps.first[i];
+                delayed[i] = catmullRom (y[0], y[1], y[2], y[3], taps.frac[i]);
+            }
+        }
+        else
+        {
+            const auto wrap = [length = delayLineLength] (int index) noexcept
+            {
+                return index < 0 ? index + length : (index >= length ? index - length : index);
+            };
 
-            // k wraps too: after adding L the position can round up to exactly L.
-            const auto y0 = line[wrap (k - 1)];
-            const auto y1 = line[wrap (k)];
-            const auto y2 = line[wrap (k + 1)];
-            const auto y3 = line[wrap (k + 2)];
-
-            const auto c1 = (y2 - y0) * 0.5f;
-            const auto c2 = ((y0 - y1 * 2.5f) + (y2 + y2)) - y3 * 0.5f;
-            const auto c3 = (y1 - y2) * 1.5f + (y3 - y0) * 0.5f;
-            const auto delayed = ((c3 * frac + c2) * frac + c1) * frac + y1;
-
-            line[writeIndex] = std::tanh (delayed * feedback) + x;
-            samples[i] = delayed + x;
+            for (int i = start; i < end; ++i)
+            {
+                const auto first = taps.first[i];
+                delayed[i] = catmullRom (line[wrap (first)], line[wrap (first + 1)],
+                                         line[wrap (first + 2)], line[wrap (first + 3)], taps.frac[i]);
+            }
         }
 
-        if (++writeIndex == delayLineLength)
-            writeIndex = 0;
+        for (int i = start; i < end; ++i)
+        {
+            const auto x = samples[i];
+            written[i] = FastMath::tanh (delayed[i] * feedback) + x;
+            samples[i] = delayed[i] + x;
+        }
     }
 }

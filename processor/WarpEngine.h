@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 // Modulated delay line with saturating feedback: the delay glides towards the
@@ -14,7 +16,29 @@ public:
     void process (juce::AudioBuffer<float>& block, float warp, float stretchMs, float feedback) noexcept;
 
 private:
+    // Blocks are processed in chunks of at most this many samples, each in a
+    // few passes that the compiler can vectorise; the scratch arrays live on the stack.
+    static constexpr int chunkLength = 64;
+
+    // Where the samples of one chunk read the delay line: the same for every channel.
+    struct TapPositions
+    {
+        int first[chunkLength]; // k - 1, not yet wrapped into the line
+        float frac[chunkLength];
+        bool insideLine;        // no tap of the chunk needs wrapping
+        int shortestReach;      // every sample's taps lie at least this far behind its write position
+    };
+
     bool isPrepared() const noexcept;
+
+    // Moves the glide, the noise and both oscillators on by one chunk and
+    // works out where each of its samples reads the line.
+    FERNOVALE_VECTORISED void advanceModulation (TapPositions& taps, int count, float targetDelay, float warp,
+                                                 float wowIncrement, float flutterIncrement) noexcept;
+
+    // Reads, feeds back and writes one chunk of one channel.
+    FERNOVALE_VECTORISED void processChannel (const TapPositions& taps, int count, float* samples, float* line,
+                                              float feedback) const noexcept;
 
     double sampleRate = 44100.0;
     int delayLineLength = 44100;
