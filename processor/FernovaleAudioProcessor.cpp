@@ -1,8 +1,58 @@
 #include "FernovaleAudioProcessor.h"
 
+#include "SavedStateReader.h"
 #include "SoftClipper.h"
 
 #include <cmath>
+#include <limits>
+
+namespace
+{
+// Whether juce::String::getDoubleValue would overflow an int (undefined
+// behaviour) on the text: it collects the exponent's digits in one, and adds
+// to it the integer digits beyond the 18 significant ones it keeps.
+bool overflowsNumberReader (const juce::String& text)
+{
+    constexpr juce::int64 largest = std::numeric_limits<int>::max();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto anyDigit = false;
+    juce::int64 significantIntegerDigits = 0;
+
+    for (auto pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
+    {
+        if (*p == '.')
+        {
+            pointFound = true;
+            continue;
+        }
+
+        anyDigit = true;
+
+        if (! pointFound && (significantIntegerDigits > 0 || *p != '0'))
+            ++significantIntegerDigits;
+    }
+
+    if (! anyDigit || (*p != 'e' && *p != 'E'))
+        return false;
+
+    const auto negative = *++p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 exponent = 0;
+
+    for (; p.isDigit(); ++p)
+        if ((exponent = exponent * 10 + (*p - '0')) > largest)
+            return true;
+
+    return ! negative && exponent + juce::jmax (juce::int64 { 0 }, significantIntegerDigits - 18) > largest;
+}
+} // namespace
 
 FernovaleAudioProcessor::FernovaleAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -128,21 +178,21 @@ void FernovaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FernovaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto restored = SavedStateReader::read (data, sizeInBytes, parameters.state.getType());
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (! restored.isValid())
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
-    dropNotANumberValues (restored);
+    dropUnreadableValues (restored);
     parameters.replaceState (restored);
 }
 
-void FernovaleAudioProcessor::dropNotANumberValues (juce::ValueTree& restored) const
+void FernovaleAudioProcessor::dropUnreadableValues (juce::ValueTree& restored) const
 {
     // A "value" reading as NaN would make the parameter NaN, and the audio path
-    // would then fill the delay line with NaN for good. Treat it as missing,
-    // so the parameter takes its default as it does for a child without one.
+    // would then fill the delay line with NaN for good; one whose exponent
+    // overflows JUCE's number reader cannot be read at all. Treat both as
+    // missing, so the parameter takes its default as for a child without one.
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto child : restored)
@@ -150,7 +200,8 @@ void FernovaleAudioProcessor::dropNotANumberValues (juce::ValueTree& restored) c
         const auto boundToParameter = parameters.getParameter (child[idProperty].toString()) != nullptr;
 
         if (boundToParameter && child.hasProperty (valueProperty)
-            && std::isnan (static_cast<float> (child[valueProperty])))
+            && (overflowsNumberReader (child[valueProperty].toString())
+                || std::isnan (static_cast<float> (child[valueProperty]))))
             child.removeProperty (valueProperty, nullptr);
     }
 }

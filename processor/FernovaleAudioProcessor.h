@@ -42,7 +42,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void dropNotANumberValues (juce::ValueTree& restored) const;
+    void dropUnreadableValues (juce::ValueTree& restored) const;
 
     std::atomic<float>* warpValue = nullptr;
     std::atomic<float>* stretchValue = nullptr;
