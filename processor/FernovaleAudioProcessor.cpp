@@ -4,55 +4,6 @@
 #include "SoftClipper.h"
 
 #include <cmath>
-#include <limits>
-
-namespace
-{
-// Whether juce::String::getDoubleValue would overflow an int (undefined
-// behaviour) on the text: it collects the exponent's digits in one, and adds
-// to it the integer digits beyond the 18 significant ones it keeps.
-bool overflowsNumberReader (const juce::String& text)
-{
-    constexpr juce::int64 largest = std::numeric_limits<int>::max();
-    auto p = text.getCharPointer().findEndOfWhitespace();
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    auto anyDigit = false;
-    juce::int64 significantIntegerDigits = 0;
-
-    for (auto pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
-    {
-        if (*p == '.')
-        {
-            pointFound = true;
-            continue;
-        }
-
-        anyDigit = true;
-
-        if (! pointFound && (significantIntegerDigits > 0 || *p != '0'))
-            ++significantIntegerDigits;
-    }
-
-    if (! anyDigit || (*p != 'e' && *p != 'E'))
-        return false;
-
-    const auto negative = *++p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    juce::int64 exponent = 0;
-
-    for (; p.isDigit(); ++p)
-        if ((exponent = exponent * 10 + (*p - '0')) > largest)
-            return true;
-
-    return ! negative && exponent + juce::jmax (juce::int64 { 0 }, significantIntegerDigits - 18) > largest;
-}
-} // namespace
 
 FernovaleAudioProcessor::FernovaleAudioProcessor()
     : AudioProcessor (BusesProperties()
@@ -178,32 +129,8 @@ void FernovaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FernovaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto restored = SavedStateReader::read (data, sizeInBytes, parameters.state.getType());
-
-    if (! restored.isValid())
-        return;
-
-    dropUnreadableValues (restored);
-    parameters.replaceState (restored);
-}
-
-void FernovaleAudioProcessor::dropUnreadableValues (juce::ValueTree& restored) const
-{
-    // A "value" reading as NaN would make the parameter NaN, and the audio path
-    // would then fill the delay line with NaN for good; one whose exponent
-    // overflows JUCE's number reader cannot be read at all. Treat both as
-    // missing, so the parameter takes its default as for a child without one.
-    static const juce::Identifier idProperty ("id"), valueProperty ("value");
-
-    for (auto child : restored)
-    {
-        const auto boundToParameter = parameters.getParameter (child[idProperty].toString()) != nullptr;
-
-        if (boundToParameter && child.hasProperty (valueProperty)
-            && (overflowsNumberReader (child[valueProperty].toString())
-                || std::isnan (static_cast<float> (child[valueProperty]))))
-            child.removeProperty (valueProperty, nullptr);
-    }
+    if (const auto restored = SavedStateReader::read (data, sizeInBytes, parameters); restored.isValid())
+        parameters.replaceState (restored);
 }
 
 bool FernovaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

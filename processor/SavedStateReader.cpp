@@ -1,7 +1,9 @@
 #include "SavedStateReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -70,11 +72,6 @@ juce::String textOf (const void* data, int sizeInBytes)
     return juce::String::fromUTF8 (text, static_cast<int> (end - text));
 }
 
-bool isSurrogate (juce::juce_wchar c)
-{
-    return c >= 0xd800 && c <= 0xdfff;
-}
-
 // Reads one character reference after "&#" up to its ';'; false unless it
 // names a character that the parser can store.
 bool skipCharacterReference (juce::String::CharPointerType& p)
@@ -100,12 +97,13 @@ bool skipCharacterReference (juce::String::CharPointerType& p)
     }
 
     ++p;
-    return numDigits > 0 && code > 0 && code <= largestCodePoint && ! isSurrogate (code);
+    return numDigits > 0 && code > 0 && juce::CharacterFunctions::isNonSurrogateCodePoint (code);
 }
 
-// After an '&', reads the reference that must follow. The parser reads a bare
-// '&' or an unknown entity as markup of its own, from a copy without the
-// terminating ';', and steps past the end of that copy.
+// After an '&', reads the reference that must follow. The parser takes the
+// name of an unknown entity as markup when it starts with '<', and steps past
+// the end of the text after an unfinished hexadecimal reference; either way it
+// can read beyond the text.
 bool skipReference (juce::String::CharPointerType& p)
 {
     if (*p == '#')
@@ -175,9 +173,97 @@ bool repeatsAProperty (const juce::ValueTree& tree)
 
     return false;
 }
+
+// The tags the writer uses for a node: one, or two for a node with children.
+int tagsOf (const juce::ValueTree& tree)
+{
+    auto tags = tree.getNumChildren() > 0 ? 2 : 1;
+
+    for (const auto& child : tree)
+        tags += tagsOf (child);
+
+    return tags;
+}
+
+const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+// The parameter state appends a child for every parameter that no child of
+// the root names, so these add to the save.
+int numParametersWithoutChild (const juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto count = 0;
+
+    for (const auto* parameter : parameters.processor.getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! root.getChildWithProperty (idProperty, withId->paramID).isValid())
+                ++count;
+
+    return count;
+}
+
+// Whether juce::String::getDoubleValue would overflow an int (undefined
+// behaviour) on the text: it collects the exponent's digits in one, and adds
+// to it the integer digits beyond the 18 significant ones it keeps.
+bool overflowsNumberReader (const juce::String& text)
+{
+    constexpr juce::int64 largest = std::numeric_limits<int>::max();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto anyDigit = false;
+    juce::int64 significantIntegerDigits = 0;
+
+    for (auto pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
+    {
+        if (*p == '.')
+        {
+            pointFound = true;
+            continue;
+        }
+
+        anyDigit = true;
+
+        if (! pointFound && (significantIntegerDigits > 0 || *p != '0'))
+            ++significantIntegerDigits;
+    }
+
+    if (! anyDigit || (*p != 'e' && *p != 'E'))
+        return false;
+
+    const auto negative = *++p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 exponent = 0;
+
+    for (; p.isDigit(); ++p)
+        if ((exponent = exponent * 10 + (*p - '0')) > largest)
+            return true;
+
+    return ! negative && exponent + juce::jmax (juce::int64 { 0 }, significantIntegerDigits - 18) > largest;
+}
+
+// A "value" reading as NaN would make its parameter NaN, and the audio path
+// would then fill the delay line with NaN for good; one that overflows the
+// number reader cannot be read at all. Both are treated as missing, so the
+// parameter takes its default as for a child without one.
+void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : root)
+    {
+        if (parameters.getParameter (child[idProperty].toString()) == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        if (overflowsNumberReader (child[valueProperty].toString()) || std::isnan (static_cast<float> (child[valueProperty])))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
 } // namespace
 
-juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::Identifier& rootType)
+juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto text = textOf (data, sizeInBytes);
 
@@ -186,9 +272,16 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
 
     const auto xml = juce::parseXML (text);
 
-    if (xml == nullptr || ! xml->hasTagName (rootType))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    return repeatsAProperty (tree) ? juce::ValueTree() : tree;
+
+    // The next save, with its declaration, must not hold more tags than a
+    // restore takes, or it would be lost.
+    if (repeatsAProperty (tree) || 1 + tagsOf (tree) + numParametersWithoutChild (tree, parameters) > maxTags)
+        return {};
+
+    dropUnreadableValues (tree, parameters);
+    return tree;
 }

@@ -1,6 +1,7 @@
 #include "StateBlocks.h"
 
 #include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateReader.h"
 
 namespace stateblocks
 {
@@ -111,6 +112,8 @@ std::vector<NamedBlock> makeSeeds()
         { "saved-after-lower-case-root", saveAfterRestoring (paramsWith (child ("WARP", "50.0"), "params")) },
         { "saved-after-extra-child", saveAfterRestoring (paramsWith (child ("MIX", "0.5") + child ("WARP", "60.0"))) },
 
+        { "save-beyond-the-tag-limit", wrap ("<PARAMS>" + child ("WARP", "50.0")
+                                                      + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
         { "lower-case-root", wrap (paramsWith (child ("WARP", "50.0"), "params")) },
         { "mixed-case-root", wrap (paramsWith (child ("STRETCH", "1000.0"), "Params")) },
         { "root-named-param", wrap (paramsWith (child ("WARP", "50.0"), "PARAM")) },

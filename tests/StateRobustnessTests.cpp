@@ -11,14 +11,7 @@ namespace
 const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
 const juce::String open = declaration + "<PARAMS>";
 const juce::String warpTo50 = "<PARAM id=\"WARP\" value=\"50.0\"/>";
-
-juce::String repeated (const juce::String& text, int times)
-{
-    juce::MemoryOutputStream out;
-    for (int i = 0; i < times; ++i)
-        out << text;
-    return out.toString();
-}
+const juce::String allThreeWithWarpAt50 = "<PARAM id=\"FEEDBACK\" value=\"40.0\"/><PARAM id=\"STRETCH\" value=\"300.0\"/>" + warpTo50;
 
 // Raw bytes between two texts, which a juce::String could not carry.
 juce::MemoryBlock withBytes (const juce::String& before, std::initializer_list<juce::uint8> bytes, const juce::String& after = {})
@@ -95,8 +88,11 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
         // Found by the fuzzer: the parser never returned.
         { "instruction followed by text", stateblocks::wrap (params ("<?a?>b" + warpTo50)) },
         { "any instruction after the declaration", stateblocks::wrap (params ("<?a?>" + warpTo50)) },
-        { "deep nesting", stateblocks::wrap (params (warpTo50 + repeated ("<a>", 30000))) },
-        { "too many tags", stateblocks::wrap (params (warpTo50 + repeated ("<X/>", SavedStateReader::maxTags - 3))) },
+        { "deep nesting", stateblocks::wrap (params (warpTo50 + juce::String::repeatedString ("<a>", 30000))) },
+        // The declaration, the root's two tags, three children and the rest.
+        { "too many tags", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 5))) },
+        // The input fits, but not its save, to which the parameter state adds two children.
+        { "save beyond the tag limit", stateblocks::wrap ("<PARAMS>" + warpTo50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
         { "markup in an unknown entity", stateblocks::wrap (params (warpTo50 + "&<a>&#x31;</a>")) },
         { "bare ampersand", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" note=\"a & b\"/>")) },
         { "hex reference at the end", stateblocks::wrap (open + warpTo50 + "&#x3") },
@@ -126,7 +122,7 @@ TEST (StateRobustness, WellFormedBlocksStillRestore)
         { "references in other case and hex", params ("<PARAM id=\"W&#x41;RP\" value=\"&#53;0.0\" a=\"&AMP;&#X1D11E;\"/>") },
         { "multi-byte characters", params (warpTo50 + juce::String::fromUTF8 ("<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\"/>")) },
         { "comments and text", params ("<!-- note -->" + warpTo50 + "text<![CDATA[<not a tag>]]>") },
-        { "tags up to the limit", params (warpTo50 + repeated ("<X/>", SavedStateReader::maxTags - 4)) },
+        { "tags up to the limit", params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 6)) },
     };
 
     for (const auto& c : cases)
