@@ -153,7 +153,10 @@ std::vector<NamedBlock> makeSeeds()
         { "trailing-bytes", withTrailingBytes },
         { "document-type", wrap ("<!DOCTYPE PARAMS [<!ENTITY w \"WARP\">]><PARAMS>" + child ("&w;", "50") + "</PARAMS>") },
         { "character-references", wrap (paramsWith (child ("W&#x41;RP", "&#53;0") + child ("MIX", "&#x1D11E;&#10;&AMP;"))) },
-        { "malformed-utf8", wrap (juce::MemoryBlock ("<PARAMS><PARAM id=\"WARP\" value=\"5\xc0\xbc\"/></PARAMS>", 47)) },
+        { "overlong-utf8", wrap (juce::MemoryBlock ("<PARAMS><PARAM id=\"WARP\" value=\"5\xc0\xbc\"/></PARAMS>", 47)) },
+        { "lead-bytes-without-continuation", wrap (juce::MemoryBlock ("<PARAMS><PARAM id=\"WARP\" value=\"5\xf1\xf1\"/></PARAMS>", 47)) },
+        { "instruction-followed-by-text", wrap (paramsWith ("<?a?>b" + child ("WARP", "50"))) },
+        { "repeated-attribute", wrap (paramsWith ("<PARAM id=\"WARP\" value=\"50\" value=\"70\"/>")) },
         { "comments-and-instructions", wrap ("<?xml?><!-- a --><PARAMS><!-- b -->" + child ("WARP", "7") + "<?pi x?></PARAMS>") },
     };
 }
