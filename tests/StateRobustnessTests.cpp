@@ -9,7 +9,7 @@
 namespace
 {
 const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
-const juce::String open = declaration + "<PARAMS>";
+const juce::String openRoot = declaration + "<PARAMS>";
 const juce::String warpTo50 = "<PARAM id=\"WARP\" value=\"50.0\"/>";
 const juce::String allThreeWithWarpAt50 = "<PARAM id=\"FEEDBACK\" value=\"40.0\"/><PARAM id=\"STRETCH\" value=\"300.0\"/>" + warpTo50;
 
@@ -66,19 +66,20 @@ TEST (StateRobustness, EverySeedPassesTheRestoreCheck)
 }
 
 // Each of these crashed or hung the host, read past the end of the text or
-// broke the round trip through a save, or is refused for the same reason. Each carries a child that would set "WARP"
-// to 50, so an ignored block leaves it at 60 and the tree as it was.
+// broke the round trip through a save, or is refused for the same reason.
+// Each carries a child that would set "WARP" to 50, so an ignored block
+// leaves it at 60 and the tree as it was.
 TEST (StateRobustness, HostileBlocksAreIgnored)
 {
-    const auto params = [] (const juce::String& inside) { return open + inside + "</PARAMS>"; };
+    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
 
     const struct { const char* name; juce::MemoryBlock block; } cases[] = {
         // Found by the fuzzer: malformed UTF-8 just before the end tag.
-        { "malformed UTF-8", withBytes (open + warpTo50, { 0xf4, 0xf4, 0xf4 }, "</PARAMS>") },
+        { "malformed UTF-8", withBytes (openRoot + warpTo50, { 0xf4, 0xf4, 0xf4 }, "</PARAMS>") },
         // Found by the fuzzer: a lead byte followed by bytes that do not continue it.
-        { "lead bytes without continuation", withBytes (open + warpTo50 + "<PARAM a=\"", { 0xf1, 0xf1, 0xf1, 0xf1 }, "\"/></PARAMS>") },
-        { "truncated UTF-8 at the end", withBytes (open + warpTo50, { 0xe2, 0x82 }) },
-        { "overlong UTF-8 in a value", withBytes (open + "<PARAM id=\"WARP\" value=\"50.0\" a=\"", { 0xc0, 0xbc }, "\"/></PARAMS>") },
+        { "lead bytes without continuation", withBytes (openRoot + warpTo50 + "<PARAM a=\"", { 0xf1, 0xf1, 0xf1, 0xf1 }, "\"/></PARAMS>") },
+        { "truncated UTF-8 at the end", withBytes (openRoot + warpTo50, { 0xe2, 0x82 }) },
+        { "overlong UTF-8 in a value", withBytes (openRoot + "<PARAM id=\"WARP\" value=\"50.0\" a=\"", { 0xc0, 0xbc }, "\"/></PARAMS>") },
         // Found by the fuzzer: the value read was the first, the value saved the last.
         { "repeated attribute", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" value=\"70.0\"/>")) },
         { "repeated attribute after base64", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" base64:value=\""
@@ -95,7 +96,7 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
         { "save beyond the tag limit", stateblocks::wrap ("<PARAMS>" + warpTo50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
         { "markup in an unknown entity", stateblocks::wrap (params (warpTo50 + "&<a>&#x31;</a>")) },
         { "bare ampersand", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" note=\"a & b\"/>")) },
-        { "hex reference at the end", stateblocks::wrap (open + warpTo50 + "&#x3") },
+        { "hex reference at the end", stateblocks::wrap (openRoot + warpTo50 + "&#x3") },
         { "reference without semicolon", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0&#53\"/>")) },
         { "reference to no character", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#0;\"/>")) },
         { "reference beyond Unicode", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#x110000;\"/>")) },
@@ -115,7 +116,7 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
 // any text JUCE's parser reads safely, and extra children up to the limit.
 TEST (StateRobustness, WellFormedBlocksStillRestore)
 {
-    const auto params = [] (const juce::String& inside) { return open + inside + "</PARAMS>"; };
+    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
 
     const struct { const char* name; juce::String text; } cases[] = {
         { "escapes the writer uses", params (warpTo50 + "<PARAM id=\"MIX\" a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#233;\"/>") },
@@ -150,7 +151,7 @@ TEST (StateRobustness, Utf8IsCheckedAtEveryEdge)
     for (const auto& c : cases)
     {
         EditedProcessor fixture;
-        const auto block = withBytes (open + warpTo50 + "<PARAM id=\"MIX\" a=\"", c.bytes, "\"/></PARAMS>");
+        const auto block = withBytes (openRoot + warpTo50 + "<PARAM id=\"MIX\" a=\"", c.bytes, "\"/></PARAMS>");
         EXPECT_EQ (fixture.restore (block), c.valid ? 50.0f : 60.0f) << juce::String::toHexString (c.bytes.begin(), static_cast<int> (c.bytes.size()));
     }
 }
@@ -176,7 +177,7 @@ TEST (StateRobustness, UnreadableValuesTakeTheDefault)
     for (const auto& c : cases)
     {
         EditedProcessor fixture;
-        EXPECT_EQ (fixture.restore (stateblocks::wrap (open + "<PARAM id=\"WARP\" value=\"" + c.text + "\"/></PARAMS>")), c.warp)
+        EXPECT_EQ (fixture.restore (stateblocks::wrap (openRoot + "<PARAM id=\"WARP\" value=\"" + c.text + "\"/></PARAMS>")), c.warp)
             << c.text;
     }
 }
