@@ -1,5 +1,6 @@
 #include "FernovaleAudioProcessor.h"
 
+#include "SavedStateReader.h"
 #include "SoftClipper.h"
 
 #include <cmath>
@@ -123,31 +124,8 @@ void FernovaleAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void FernovaleAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    auto restored = juce::ValueTree::fromXml (*xml);
-    dropNotANumberValues (restored);
-    parameters.replaceState (restored);
-}
-
-void FernovaleAudioProcessor::dropNotANumberValues (juce::ValueTree& restored) const
-{
-    // A "value" reading as NaN would make the parameter NaN, and the audio path
-    // would then fill the delay line with NaN for good. Treat it as missing,
-    // so the parameter takes its default as it does for a child without one.
-    static const juce::Identifier idProperty ("id"), valueProperty ("value");
-
-    for (auto child : restored)
-    {
-        const auto boundToParameter = parameters.getParameter (child[idProperty].toString()) != nullptr;
-
-        if (boundToParameter && child.hasProperty (valueProperty)
-            && std::isnan (static_cast<float> (child[valueProperty])))
-            child.removeProperty (valueProperty, nullptr);
-    }
+    if (const auto restored = SavedStateReader::read (data, sizeInBytes, parameters); restored.isValid())
+        parameters.replaceState (restored);
 }
 
 bool FernovaleAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -42,8 +42,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void dropNotANumberValues (juce::ValueTree& restored) const;
-
     std::atomic<float>* warpValue = nullptr;
     std::atomic<float>* stretchValue = nullptr;
     std::atomic<float>* feedbackValue = nullptr;

@@ -1,0 +1,287 @@
+#include "SavedStateReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr juce::uint32 blockMagic = 0x21324356; // "VC2!"
+constexpr juce::juce_wchar largestCodePoint = 0x10ffff;
+
+// Strict UTF-8 up to the first zero byte. JUCE steps through a sequence by
+// its lead byte alone, so a malformed one can step over the terminating zero;
+// and juce::CharPointer_UTF8::isValidString does not look at the bytes that
+// follow a lead byte.
+bool isValidUtf8 (const juce::uint8* text, int numBytes)
+{
+    for (int i = 0; i < numBytes && text[i] != 0;)
+    {
+        const auto lead = text[i];
+        auto numFollowing = 0;
+        juce::uint8 secondLow = 0x80, secondHigh = 0xbf; // excludes overlong forms, surrogates, > U+10FFFF
+
+        if (lead < 0x80)                      numFollowing = 0;
+        else if (lead >= 0xc2 && lead <= 0xdf) numFollowing = 1;
+        else if (lead == 0xe0)                 { numFollowing = 2; secondLow = 0xa0; }
+        else if (lead == 0xed)                 { numFollowing = 2; secondHigh = 0x9f; }
+        else if (lead >= 0xe1 && lead <= 0xef) numFollowing = 2;
+        else if (lead == 0xf0)                 { numFollowing = 3; secondLow = 0x90; }
+        else if (lead >= 0xf1 && lead <= 0xf3) numFollowing = 3;
+        else if (lead == 0xf4)                 { numFollowing = 3; secondHigh = 0x8f; }
+        else                                   return false;
+
+        if (numFollowing >= numBytes - i)
+            return false;
+
+        for (int k = 1; k <= numFollowing; ++k)
+        {
+            const auto low = k == 1 ? secondLow : juce::uint8 { 0x80 };
+            const auto high = k == 1 ? secondHigh : juce::uint8 { 0xbf };
+
+            if (text[i + k] < low || text[i + k] > high)
+                return false;
+        }
+
+        i += numFollowing + 1;
+    }
+
+    return true;
+}
+
+// The block's text, cut where getXmlFromBinary would cut it; empty when the
+// data is no block or the text is not valid UTF-8.
+juce::String textOf (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blockMagic)
+        return {};
+
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+
+    if (! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), numBytes))
+        return {};
+
+    const auto* end = std::find (text, text + numBytes, '\0');
+    return juce::String::fromUTF8 (text, static_cast<int> (end - text));
+}
+
+// Reads one character reference after "&#" up to its ';'; false unless it
+// names a character that the parser can store.
+bool skipCharacterReference (juce::String::CharPointerType& p)
+{
+    const auto hex = *p == 'x' || *p == 'X';
+    const auto maxDigits = hex ? 8 : 12; // where the parser stops counting
+
+    if (hex)
+        ++p;
+
+    juce::juce_wchar code = 0;
+    auto numDigits = 0;
+
+    for (; *p != ';'; ++p)
+    {
+        const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                               : (juce::CharacterFunctions::isDigit (*p) ? static_cast<int> (*p - '0') : -1);
+
+        if (digit < 0 || ++numDigits > maxDigits)
+            return false;
+
+        code = juce::jmin (code * (hex ? 16 : 10) + digit, largestCodePoint + 1);
+    }
+
+    ++p;
+    return numDigits > 0 && code > 0 && juce::CharacterFunctions::isNonSurrogateCodePoint (code);
+}
+
+// After an '&', reads the reference that must follow. The parser takes the
+// name of an unknown entity as markup when it starts with '<', and steps past
+// the end of the text after an unfinished hexadecimal reference; either way it
+// can read beyond the text.
+bool skipReference (juce::String::CharPointerType& p)
+{
+    if (*p == '#')
+        return skipCharacterReference (++p);
+
+    for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+    {
+        const auto length = static_cast<int> (std::strlen (name));
+
+        if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+        {
+            p += length;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool isSafeToParse (const juce::String& text)
+{
+    // The parser expands entities declared there recursively and without limit.
+    if (text.contains ("<!DOCTYPE"))
+        return false;
+
+    // Besides the declaration at the start, no processing instruction: the
+    // parser loops for ever on one that is followed by text.
+    const auto body = text.trimStart();
+    if ((body.startsWith ("<?") ? body.fromFirstOccurrenceOf ("?>", false, false) : body).contains ("<?"))
+        return false;
+
+    auto tags = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '<' && ++tags > SavedStateReader::maxTags)
+            return false;
+
+        if (c == '&' && ! skipReference (p))
+            return false;
+    }
+
+    return true;
+}
+
+// XML forbids an attribute twice in one element, but the parser lets it
+// through: the parameter state would take the first value and the next save
+// would write the last.
+bool repeatsAProperty (const juce::ValueTree& tree)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.add (tree.getPropertyName (i).toString());
+
+    names.sort (false);
+
+    for (int i = 1; i < names.size(); ++i)
+        if (names[i] == names[i - 1])
+            return true;
+
+    for (const auto& child : tree)
+        if (repeatsAProperty (child))
+            return true;
+
+    return false;
+}
+
+// The tags the writer uses for a node: one, or two for a node with children.
+int tagsOf (const juce::ValueTree& tree)
+{
+    auto tags = tree.getNumChildren() > 0 ? 2 : 1;
+
+    for (const auto& child : tree)
+        tags += tagsOf (child);
+
+    return tags;
+}
+
+const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+// The parameter state appends a child for every parameter that no child of
+// the root names, so these add to the save.
+int numParametersWithoutChild (const juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    auto count = 0;
+
+    for (const auto* parameter : parameters.processor.getParameters())
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
+            if (! root.getChildWithProperty (idProperty, withId->paramID).isValid())
+                ++count;
+
+    return count;
+}
+
+// Whether juce::String::getDoubleValue would overflow an int (undefined
+// behaviour) on the text: it collects the exponent's digits in one, and adds
+// to it the integer digits beyond the 18 significant ones it keeps.
+bool overflowsNumberReader (const juce::String& text)
+{
+    constexpr juce::int64 largest = std::numeric_limits<int>::max();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    auto anyDigit = false;
+    juce::int64 significantIntegerDigits = 0;
+
+    for (auto pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
+    {
+        if (*p == '.')
+        {
+            pointFound = true;
+            continue;
+        }
+
+        anyDigit = true;
+
+        if (! pointFound && (significantIntegerDigits > 0 || *p != '0'))
+            ++significantIntegerDigits;
+    }
+
+    if (! anyDigit || (*p != 'e' && *p != 'E'))
+        return false;
+
+    const auto negative = *++p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 exponent = 0;
+
+    for (; p.isDigit(); ++p)
+        if ((exponent = exponent * 10 + (*p - '0')) > largest)
+            return true;
+
+    return ! negative && exponent + juce::jmax (juce::int64 { 0 }, significantIntegerDigits - 18) > largest;
+}
+
+// A "value" reading as NaN would make its parameter NaN, and the audio path
+// would then fill the delay line with NaN for good; one that overflows the
+// number reader cannot be read at all. Both are treated as missing, so the
+// parameter takes its default as for a child without one.
+void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : root)
+    {
+        if (parameters.getParameter (child[idProperty].toString()) == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        if (overflowsNumberReader (child[valueProperty].toString()) || std::isnan (static_cast<float> (child[valueProperty])))
+            child.removeProperty (valueProperty, nullptr);
+    }
+}
+} // namespace
+
+juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
+{
+    const auto text = textOf (data, sizeInBytes);
+
+    if (! isSafeToParse (text))
+        return {};
+
+    const auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return {};
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // The next save, with its declaration, must not hold more tags than a
+    // restore takes, or it would be lost.
+    if (repeatsAProperty (tree) || 1 + tagsOf (tree) + numParametersWithoutChild (tree, parameters) > maxTags)
+        return {};
+
+    dropUnreadableValues (tree, parameters);
+    return tree;
+}

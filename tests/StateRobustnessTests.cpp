@@ -1,0 +1,183 @@
+#include "StateBlocks.h"
+#include "StateRestoreCheck.h"
+
+#include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateReader.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+const juce::String openRoot = declaration + "<PARAMS>";
+const juce::String warpTo50 = "<PARAM id=\"WARP\" value=\"50.0\"/>";
+const juce::String allThreeWithWarpAt50 = "<PARAM id=\"FEEDBACK\" value=\"40.0\"/><PARAM id=\"STRETCH\" value=\"300.0\"/>" + warpTo50;
+
+// Raw bytes between two texts, which a juce::String could not carry.
+juce::MemoryBlock withBytes (const juce::String& before, std::initializer_list<juce::uint8> bytes, const juce::String& after = {})
+{
+    juce::MemoryBlock text;
+    text.append (before.toRawUTF8(), before.getNumBytesAsUTF8());
+    for (auto b : bytes)
+        text.append (&b, 1);
+    text.append (after.toRawUTF8(), after.getNumBytesAsUTF8());
+    return stateblocks::wrap (text);
+}
+
+// A processor with "WARP" away from both its default and 50, so that a block
+// setting it to 50 shows whether it was taken.
+struct EditedProcessor
+{
+    EditedProcessor()
+    {
+        auto& warp = *processor.parameters.getParameter ("WARP");
+        warp.setValueNotifyingHost (warp.convertTo0to1 (60.0f));
+        saveBefore = save();
+    }
+
+    float restore (const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        return processor.parameters.getRawParameterValue ("WARP")->load();
+    }
+
+    std::string save()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, static_cast<int> (block.getSize()) - 9).toStdString();
+    }
+
+    FernovaleAudioProcessor processor;
+    std::string saveBefore;
+};
+} // namespace
+
+// The same property the fuzzer checks, over its seeds, so the normal suite
+// catches a regression on any of them without a fuzzing run.
+TEST (StateRobustness, EverySeedPassesTheRestoreCheck)
+{
+    const auto seeds = stateblocks::makeSeeds();
+    ASSERT_FALSE (seeds.empty());
+
+    for (const auto& seed : seeds)
+        EXPECT_EQ (checkStateRestore (seed.data.getData(), static_cast<int> (seed.data.getSize())), juce::String())
+            << seed.name;
+}
+
+// Each of these crashed or hung the host, read past the end of the text or
+// broke the round trip through a save, or is refused for the same reason.
+// Each carries a child that would set "WARP" to 50, so an ignored block
+// leaves it at 60 and the tree as it was.
+TEST (StateRobustness, HostileBlocksAreIgnored)
+{
+    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
+
+    const struct { const char* name; juce::MemoryBlock block; } cases[] = {
+        // Found by the fuzzer: malformed UTF-8 just before the end tag.
+        { "malformed UTF-8", withBytes (openRoot + warpTo50, { 0xf4, 0xf4, 0xf4 }, "</PARAMS>") },
+        // Found by the fuzzer: a lead byte followed by bytes that do not continue it.
+        { "lead bytes without continuation", withBytes (openRoot + warpTo50 + "<PARAM a=\"", { 0xf1, 0xf1, 0xf1, 0xf1 }, "\"/></PARAMS>") },
+        { "truncated UTF-8 at the end", withBytes (openRoot + warpTo50, { 0xe2, 0x82 }) },
+        { "overlong UTF-8 in a value", withBytes (openRoot + "<PARAM id=\"WARP\" value=\"50.0\" a=\"", { 0xc0, 0xbc }, "\"/></PARAMS>") },
+        // Found by the fuzzer: the value read was the first, the value saved the last.
+        { "repeated attribute", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" value=\"70.0\"/>")) },
+        { "repeated attribute after base64", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" base64:value=\""
+                                                                        + juce::MemoryBlock ("70", 2).toBase64Encoding() + "\"/>")) },
+        { "recursive entity", stateblocks::wrap ("<!DOCTYPE PARAMS [<!ENTITY a \"&Xa;\">]><PARAMS><PARAM id=\"WARP\" value=\"50&a;\"/></PARAMS>") },
+        { "any document type", stateblocks::wrap ("<!DOCTYPE PARAMS><PARAMS>" + warpTo50 + "</PARAMS>") },
+        // Found by the fuzzer: the parser never returned.
+        { "instruction followed by text", stateblocks::wrap (params ("<?a?>b" + warpTo50)) },
+        { "any instruction after the declaration", stateblocks::wrap (params ("<?a?>" + warpTo50)) },
+        { "deep nesting", stateblocks::wrap (params (warpTo50 + juce::String::repeatedString ("<a>", 30000))) },
+        // The declaration, the root's two tags, three children and the rest.
+        { "too many tags", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 5))) },
+        // The input fits, but not its save, to which the parameter state adds two children.
+        { "save beyond the tag limit", stateblocks::wrap ("<PARAMS>" + warpTo50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
+        { "markup in an unknown entity", stateblocks::wrap (params (warpTo50 + "&<a>&#x31;</a>")) },
+        { "bare ampersand", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" note=\"a & b\"/>")) },
+        { "hex reference at the end", stateblocks::wrap (openRoot + warpTo50 + "&#x3") },
+        { "reference without semicolon", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0&#53\"/>")) },
+        { "reference to no character", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#0;\"/>")) },
+        { "reference beyond Unicode", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#x110000;\"/>")) },
+        { "reference to a surrogate", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#55296;\"/>")) },
+        { "decimal reference with letters", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#5a;\"/>")) },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedProcessor fixture;
+        EXPECT_EQ (fixture.restore (c.block), 60.0f) << c.name;
+        EXPECT_EQ (fixture.save(), fixture.saveBefore) << c.name;
+    }
+}
+
+// What the guards must still let through: everything the writer produces,
+// any text JUCE's parser reads safely, and extra children up to the limit.
+TEST (StateRobustness, WellFormedBlocksStillRestore)
+{
+    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
+
+    const struct { const char* name; juce::String text; } cases[] = {
+        { "escapes the writer uses", params (warpTo50 + "<PARAM id=\"MIX\" a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#233;\"/>") },
+        { "references in other case and hex", params ("<PARAM id=\"W&#x41;RP\" value=\"&#53;0.0\" a=\"&AMP;&#X1D11E;\"/>") },
+        { "multi-byte characters", params (warpTo50 + juce::String::fromUTF8 ("<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\"/>")) },
+        { "comments and text", params ("<!-- note -->" + warpTo50 + "text<![CDATA[<not a tag>]]>") },
+        { "tags up to the limit", params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 6)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedProcessor fixture;
+        EXPECT_EQ (fixture.restore (stateblocks::wrap (c.text)), 50.0f) << c.name;
+    }
+}
+
+// The edges of each UTF-8 form, inside an attribute of an extra child: the
+// shortest and longest valid sequences are taken, their neighbours refused.
+TEST (StateRobustness, Utf8IsCheckedAtEveryEdge)
+{
+    const struct { std::initializer_list<juce::uint8> bytes; bool valid; } cases[] = {
+        { { 0xc2, 0x80 }, true },             { { 0xc1, 0xbf }, false },             // overlong two bytes
+        { { 0xdf, 0xbf }, true },             { { 0xc2, 0x41 }, false },             // no continuation
+        { { 0xe0, 0xa0, 0x80 }, true },       { { 0xe0, 0x9f, 0xbf }, false },       // overlong three bytes
+        { { 0xed, 0x9f, 0xbf }, true },       { { 0xed, 0xa0, 0x80 }, false },       // surrogate
+        { { 0xee, 0x80, 0x80 }, true },       { { 0x80 }, false },                   // lone continuation
+        { { 0xf0, 0x90, 0x80, 0x80 }, true }, { { 0xf0, 0x8f, 0xbf, 0xbf }, false }, // overlong four bytes
+        { { 0xf4, 0x8f, 0xbf, 0xbf }, true }, { { 0xf4, 0x90, 0x80, 0x80 }, false }, // beyond U+10FFFF
+        { { 0xf3, 0xbf, 0xbf, 0xbf }, true }, { { 0xf5, 0x80, 0x80, 0x80 }, false }, // no such lead byte
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedProcessor fixture;
+        const auto block = withBytes (openRoot + warpTo50 + "<PARAM id=\"MIX\" a=\"", c.bytes, "\"/></PARAMS>");
+        EXPECT_EQ (fixture.restore (block), c.valid ? 50.0f : 60.0f) << juce::String::toHexString (c.bytes.begin(), static_cast<int> (c.bytes.size()));
+    }
+}
+
+// Found by the fuzzer: JUCE's number reader overflows an int on a long
+// exponent. Such a value, like one reading as NaN, is treated as missing.
+TEST (StateRobustness, UnreadableValuesTakeTheDefault)
+{
+    const struct { const char* text; float warp; } cases[] = {
+        { "nan", 25.0f },
+        { " -NaN", 25.0f },
+        { "1e2147483648", 25.0f },
+        { "0e99999999999", 25.0f },
+        { "5.5E-2147483649", 25.0f },
+        { "1e2147483647", 100.0f }, // the largest exponent the reader takes: infinity, limited to the range
+        { "1e-2147483647", 0.0f },
+        { "5e+0000000000000000001", 50.0f },
+        { "e99999999999", 0.0f },   // no number at all
+        { "12345678901234567890e2147483646", 25.0f }, // two integer digits beyond the 18 kept
+        { "1234567890123456789e2147483646", 100.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedProcessor fixture;
+        EXPECT_EQ (fixture.restore (stateblocks::wrap (openRoot + "<PARAM id=\"WARP\" value=\"" + c.text + "\"/></PARAMS>")), c.warp)
+            << c.text;
+    }
+}
