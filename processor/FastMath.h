@@ -14,8 +14,17 @@
 //
 // The loops that call them are compiled twice, for AVX2 and for any x86-64,
 // and the loader picks the one the CPU can run. AVX2 brings no fused
-// multiply-add, so both give the same results to the bit.
-#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+// multiply-add, so both give the same results to the bit. ThreadSanitizer
+// builds keep one version: the loader's choice runs before its runtime starts.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define FERNOVALE_THREAD_SANITIZER 1
+ #endif
+#elif defined (__SANITIZE_THREAD__)
+ #define FERNOVALE_THREAD_SANITIZER 1
+#endif
+
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (FERNOVALE_THREAD_SANITIZER)
  #define FERNOVALE_VECTORISED __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define FERNOVALE_VECTORISED
