@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds every test in build-asan/ with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the whole CTest suite there. Any finding
-# aborts the program that makes it, so the run fails.
+# UndefinedBehaviorSanitizer (the default compiler, as for build/) and runs
+# the whole CTest suite there. Any finding aborts the program that makes it,
+# so the run fails.
 set -eu
 cd "$(dirname "$0")/.."
 
