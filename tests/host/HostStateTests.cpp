@@ -58,6 +58,17 @@ Bytes trailer (bool bypassed)
     return bytes;
 }
 
+// The end of a trailer alone: a size field and the identifier. A size that
+// claims more bytes than the data holds once sent the client reading far
+// outside the data.
+Bytes trailerEnd (std::uint64_t claimedSize)
+{
+    Bytes bytes;
+    appendLittleEndian (bytes, claimedSize, 8);
+    appendText (bytes, "JUCEPrivateData");
+    return bytes;
+}
+
 Bytes concatenated (Bytes first, const Bytes& second)
 {
     first.insert (first.end(), second.begin(), second.end());
@@ -220,45 +231,10 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         { block ("<PARAMS><PARAM id=\"WARP\""), "unfinished XML" },
         { Bytes (noise.begin(), noise.begin() + 23), "23 bytes of noise" },
         { noise, "300 bytes of noise" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.description);
-
-        instance.setState (c.data);
-        EXPECT_EQ (controllerTexts (instance), textsBefore);
-        EXPECT_EQ (instance.getState(), stateBefore);
-    }
-}
-
-TEST (HostState, TrailerWithAnImpossibleSizeIsIgnoredWithoutHarm)
-{
-    host::PluginInstance instance;
-    ASSERT_TRUE (instance.isComplete());
-
-    const auto validBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
-                                                    R"(<PARAM id="STRETCH" value="1000"/>)"
-                                                    R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
-    ASSERT_EQ (instance.setState (validBlock), kResultOk);
-    const auto stateBefore = instance.getState();
-    const auto textsBefore = controllerTexts (instance);
-
-    // A size field that claims more bytes than the data holds once sent the
-    // client reading far outside the data.
-    const auto sizeAndIdentifier = [] (std::uint64_t claimedSize)
-    {
-        Bytes bytes;
-        appendLittleEndian (bytes, claimedSize, 8);
-        appendText (bytes, "JUCEPrivateData");
-        return bytes;
-    };
-
-    const struct { Bytes data; const char* description; } cases[] = {
-        { sizeAndIdentifier (0x7fffffff), "23 bytes claiming 2 GiB" },
-        { sizeAndIdentifier (1000), "23 bytes claiming 1000" },
-        { concatenated (Bytes (40, 0), sizeAndIdentifier (41)), "one byte more than there is" },
-        { concatenated (validBlock, sizeAndIdentifier (~std::uint64_t {})), "a block with the largest size" },
+        { trailerEnd (0x7fffffff), "a trailer claiming 2 GiB in 23 bytes" },
+        { trailerEnd (1000), "a trailer claiming 1000 bytes in 23" },
+        { concatenated (Bytes (40, 0), trailerEnd (41)), "a trailer one byte longer than the data" },
+        { concatenated (validBlock, trailerEnd (~std::uint64_t {})), "a block behind a trailer of the largest size" },
     };
 
     for (const auto& c : cases)
