@@ -69,6 +69,15 @@ Bytes trailerEnd (std::uint64_t claimedSize)
     return bytes;
 }
 
+// A block of ours without the trailer, with every value away from its default
+// so that a reset would show.
+Bytes awayFromDefaults()
+{
+    return block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
+                                   R"(<PARAM id="STRETCH" value="1000"/>)"
+                                   R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
+}
+
 Bytes concatenated (Bytes first, const Bytes& second)
 {
     first.insert (first.end(), second.begin(), second.end());
@@ -179,10 +188,7 @@ TEST (HostState, BlockWithoutTrailerRestores)
     host::PluginInstance instance;
     ASSERT_TRUE (instance.isComplete());
 
-    const auto ownBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
-                                                  R"(<PARAM id="STRETCH" value="1000"/>)"
-                                                  R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
-    EXPECT_EQ (instance.setState (ownBlock), kResultOk);
+    EXPECT_EQ (instance.setState (awayFromDefaults()), kResultOk);
     EXPECT_EQ (controllerTexts (instance), (ParameterTexts { "12.3", "1000", "80.0", "Off" }));
 }
 
@@ -191,10 +197,7 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
     host::PluginInstance instance;
     ASSERT_TRUE (instance.isComplete());
 
-    // Away from the defaults, so that a reset would show as well.
-    const auto validBlock = block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="12.3"/>)"
-                                                    R"(<PARAM id="STRETCH" value="1000"/>)"
-                                                    R"(<PARAM id="FEEDBACK" value="80"/></PARAMS>)");
+    const auto validBlock = awayFromDefaults();
     ASSERT_EQ (instance.setState (validBlock), kResultOk);
     const auto stateBefore = instance.getState();
     const auto textsBefore = controllerTexts (instance);
