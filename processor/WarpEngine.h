@@ -60,5 +60,5 @@ private:
     juce::Random random; // the default constructor seeds it randomly
 
     // Lets the tests read the running state without widening the interface.
-    friend struct WarpEngineInspector;
+    friend struct WarpEngineProbe;
 };

@@ -1,11 +1,11 @@
 #include "TestSignals.h"
-#include "WarpEngineInspector.h"
+#include "WarpEngineProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-using Inspect = WarpEngineInspector;
+using Probe = WarpEngineProbe;
 
 namespace
 {
@@ -41,7 +41,7 @@ TEST (SilentTail, EchoesEndInExactZerosWithoutPassingThroughDenormals)
 
         WarpEngine engine;
         engine.prepare (44100.0, 2);
-        const auto& line = Inspect::delayLine (engine);
+        const auto& line = Probe::delayLine (engine);
         constexpr auto warp = 0.25f, stretchMs = 10.0f;
 
         juce::AudioBuffer<float> block (2, 512);

@@ -1,5 +1,5 @@
 #include "ProcessorFixture.h"
-#include "WarpEngineInspector.h"
+#include "WarpEngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_P (Stability, RandomSettingsAndInputStayBounded)
     PreparedProcessor fixture (sampleRate, maxBlockSize);
     WarpEngine engine;
     engine.prepare (sampleRate, numChannels);
-    const auto& line = WarpEngineInspector::delayLine (engine);
+    const auto& line = WarpEngineProbe::delayLine (engine);
 
     juce::AudioBuffer<float> block (numChannels, maxBlockSize), engineBlock (numChannels, maxBlockSize), input (numChannels, maxBlockSize);
     auto& state = fixture.processor.parameters;
@@ -112,7 +112,7 @@ TEST_P (Stability, RandomSettingsAndInputStayBounded)
         block.makeCopyOf (input, true);
         engineBlock.makeCopyOf (input, true);
 
-        const auto firstWrite = WarpEngineInspector::writeIndex (engine);
+        const auto firstWrite = WarpEngineProbe::writeIndex (engine);
         fixture.process (block);
         engine.process (engineBlock,
                         state.getRawParameterValue ("WARP")->load() * 0.01f,

@@ -3,7 +3,7 @@
 #include "processor/WarpEngine.h"
 
 // Read access to the engine's running state for the tests.
-struct WarpEngineInspector
+struct WarpEngineProbe
 {
     static double sampleRate (const WarpEngine& e)           { return e.sampleRate; }
     static int delayLineLength (const WarpEngine& e)         { return e.delayLineLength; }

@@ -1,5 +1,5 @@
 #include "TestSignals.h"
-#include "WarpEngineInspector.h"
+#include "WarpEngineProbe.h"
 
 #include "processor/FastMath.h"
 
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-using Inspect = WarpEngineInspector;
+using Probe = WarpEngineProbe;
 
 namespace
 {
@@ -19,19 +19,19 @@ class ReferenceEngine
 {
 public:
     ReferenceEngine (const WarpEngine& prepared, juce::int64 seed)
-        : rate (Inspect::sampleRate (prepared)),
-          length (Inspect::delayLineLength (prepared)),
-          line (Inspect::numChannels (prepared), std::vector<float> (static_cast<size_t> (length))),
+        : rate (Probe::sampleRate (prepared)),
+          length (Probe::delayLineLength (prepared)),
+          line (Probe::numChannels (prepared), std::vector<float> (static_cast<size_t> (length))),
           random (seed),
-          smoothed (Inspect::smoothedDelaySamples (prepared))
+          smoothed (Probe::smoothedDelaySamples (prepared))
     {
-        minDelay = Inspect::minDelaySamples (prepared);
-        maxDelay = Inspect::maxDelaySamples (prepared);
-        delayCoeff = Inspect::delaySmoothingCoeff (prepared);
-        noiseCoeff = Inspect::noiseSmoothingCoeff (prepared);
-        wowDepth = Inspect::wowDepthSamples (prepared);
-        flutterDepth = Inspect::flutterDepthSamples (prepared);
-        driftDepth = Inspect::driftDepthSamples (prepared);
+        minDelay = Probe::minDelaySamples (prepared);
+        maxDelay = Probe::maxDelaySamples (prepared);
+        delayCoeff = Probe::delaySmoothingCoeff (prepared);
+        noiseCoeff = Probe::noiseSmoothingCoeff (prepared);
+        wowDepth = Probe::wowDepthSamples (prepared);
+        flutterDepth = Probe::flutterDepthSamples (prepared);
+        driftDepth = Probe::driftDepthSamples (prepared);
     }
 
     void process (juce::AudioBuffer<float>& block, float warp, float stretchMs, float feedback)
@@ -166,7 +166,7 @@ TEST (WarpEngineReference, ChunkedProcessingMatchesTheSampleBySampleAlgorithmToT
 
         WarpEngine engine;
         engine.prepare (scenario.rate, scenario.engineChannels);
-        Inspect::random (engine).setSeed (1234);
+        Probe::random (engine).setSeed (1234);
         ReferenceEngine reference (engine, 1234);
 
         const auto samplesPerStretch = scenario.totalSamples / static_cast<int> (scenario.stretches.size());
@@ -192,13 +192,13 @@ TEST (WarpEngineReference, ChunkedProcessingMatchesTheSampleBySampleAlgorithmToT
             done += size;
         }
 
-        EXPECT_EQ (Inspect::writeIndex (engine), reference.writeIndex);
-        EXPECT_EQ (test::bitsOf (Inspect::smoothedDelaySamples (engine)), test::bitsOf (reference.smoothed));
-        EXPECT_EQ (test::bitsOf (Inspect::driftNoise (engine)), test::bitsOf (reference.drift));
-        EXPECT_EQ (test::bitsOf (Inspect::wowPhase (engine)), test::bitsOf (reference.wowPhase));
-        EXPECT_EQ (test::bitsOf (Inspect::flutterPhase (engine)), test::bitsOf (reference.flutterPhase));
+        EXPECT_EQ (Probe::writeIndex (engine), reference.writeIndex);
+        EXPECT_EQ (test::bitsOf (Probe::smoothedDelaySamples (engine)), test::bitsOf (reference.smoothed));
+        EXPECT_EQ (test::bitsOf (Probe::driftNoise (engine)), test::bitsOf (reference.drift));
+        EXPECT_EQ (test::bitsOf (Probe::wowPhase (engine)), test::bitsOf (reference.wowPhase));
+        EXPECT_EQ (test::bitsOf (Probe::flutterPhase (engine)), test::bitsOf (reference.flutterPhase));
 
-        const auto& line = Inspect::delayLine (engine);
+        const auto& line = Probe::delayLine (engine);
         for (int channel = 0; channel < line.getNumChannels(); ++channel)
             for (int i = 0; i < line.getNumSamples(); ++i)
                 ASSERT_EQ (test::bitsOf (line.getSample (channel, i)),

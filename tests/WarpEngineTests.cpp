@@ -1,5 +1,5 @@
 #include "TestSignals.h"
-#include "WarpEngineInspector.h"
+#include "WarpEngineProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-using Inspect = WarpEngineInspector;
+using Probe = WarpEngineProbe;
 
 namespace
 {
@@ -50,18 +50,18 @@ TEST (WarpEngine, ConstructionDefaults)
 {
     const WarpEngine engine;
 
-    EXPECT_EQ (Inspect::sampleRate (engine), 44100.0);
-    EXPECT_EQ (Inspect::delayLineLength (engine), 44100);
-    EXPECT_EQ (Inspect::numChannels (engine), 2);
-    EXPECT_EQ (Inspect::writeIndex (engine), 0);
-    EXPECT_FALSE (Inspect::smoothedDelayInitialised (engine));
-    EXPECT_EQ (Inspect::minDelaySamples (engine), 441.0f);
-    EXPECT_EQ (Inspect::maxDelaySamples (engine), 88200.0f);
-    EXPECT_EQ (Inspect::smoothedDelaySamples (engine), 441.0f);
-    EXPECT_EQ (Inspect::delaySmoothingCoeff (engine), 0.001f);
-    EXPECT_EQ (Inspect::noiseSmoothingCoeff (engine), 0.001f);
-    EXPECT_EQ (Inspect::wowDepthSamples (engine), 0.0f);
-    EXPECT_EQ (Inspect::delayLine (engine).getNumChannels(), 0);
+    EXPECT_EQ (Probe::sampleRate (engine), 44100.0);
+    EXPECT_EQ (Probe::delayLineLength (engine), 44100);
+    EXPECT_EQ (Probe::numChannels (engine), 2);
+    EXPECT_EQ (Probe::writeIndex (engine), 0);
+    EXPECT_FALSE (Probe::smoothedDelayInitialised (engine));
+    EXPECT_EQ (Probe::minDelaySamples (engine), 441.0f);
+    EXPECT_EQ (Probe::maxDelaySamples (engine), 88200.0f);
+    EXPECT_EQ (Probe::smoothedDelaySamples (engine), 441.0f);
+    EXPECT_EQ (Probe::delaySmoothingCoeff (engine), 0.001f);
+    EXPECT_EQ (Probe::noiseSmoothingCoeff (engine), 0.001f);
+    EXPECT_EQ (Probe::wowDepthSamples (engine), 0.0f);
+    EXPECT_EQ (Probe::delayLine (engine).getNumChannels(), 0);
 }
 
 TEST (WarpEngine, PreparationTable)
@@ -72,25 +72,25 @@ TEST (WarpEngine, PreparationTable)
         WarpEngine engine;
         engine.prepare (c.rate, 2);
 
-        EXPECT_EQ (Inspect::sampleRate (engine), c.expectedRate);
-        EXPECT_EQ (Inspect::delayLineLength (engine), c.length);
-        EXPECT_EQ (Inspect::minDelaySamples (engine), c.minDelay);
-        EXPECT_EQ (Inspect::maxDelaySamples (engine), c.maxDelay);
-        EXPECT_EQ (Inspect::wowDepthSamples (engine), static_cast<float> (c.expectedRate * 0.006));
-        EXPECT_EQ (Inspect::flutterDepthSamples (engine), static_cast<float> (c.expectedRate * 0.0016));
-        EXPECT_EQ (Inspect::driftDepthSamples (engine), static_cast<float> (c.expectedRate * 0.003));
-        EXPECT_FLOAT_EQ (Inspect::wowDepthSamples (engine), c.wow);
-        EXPECT_FLOAT_EQ (Inspect::flutterDepthSamples (engine), c.flutter);
-        EXPECT_FLOAT_EQ (Inspect::driftDepthSamples (engine), c.drift);
-        EXPECT_EQ (Inspect::delaySmoothingCoeff (engine), smoothingCoeff (c.expectedRate, 0.06));
-        EXPECT_EQ (Inspect::noiseSmoothingCoeff (engine), smoothingCoeff (c.expectedRate, 0.12));
+        EXPECT_EQ (Probe::sampleRate (engine), c.expectedRate);
+        EXPECT_EQ (Probe::delayLineLength (engine), c.length);
+        EXPECT_EQ (Probe::minDelaySamples (engine), c.minDelay);
+        EXPECT_EQ (Probe::maxDelaySamples (engine), c.maxDelay);
+        EXPECT_EQ (Probe::wowDepthSamples (engine), static_cast<float> (c.expectedRate * 0.006));
+        EXPECT_EQ (Probe::flutterDepthSamples (engine), static_cast<float> (c.expectedRate * 0.0016));
+        EXPECT_EQ (Probe::driftDepthSamples (engine), static_cast<float> (c.expectedRate * 0.003));
+        EXPECT_FLOAT_EQ (Probe::wowDepthSamples (engine), c.wow);
+        EXPECT_FLOAT_EQ (Probe::flutterDepthSamples (engine), c.flutter);
+        EXPECT_FLOAT_EQ (Probe::driftDepthSamples (engine), c.drift);
+        EXPECT_EQ (Probe::delaySmoothingCoeff (engine), smoothingCoeff (c.expectedRate, 0.06));
+        EXPECT_EQ (Probe::noiseSmoothingCoeff (engine), smoothingCoeff (c.expectedRate, 0.12));
 
-        const auto& line = Inspect::delayLine (engine);
+        const auto& line = Probe::delayLine (engine);
         EXPECT_EQ (line.getNumChannels(), 2);
         EXPECT_EQ (line.getNumSamples(), c.length);
-        EXPECT_EQ (Inspect::writeIndex (engine), 0);
-        EXPECT_FALSE (Inspect::smoothedDelayInitialised (engine));
-        EXPECT_EQ (Inspect::smoothedDelaySamples (engine), c.minDelay);
+        EXPECT_EQ (Probe::writeIndex (engine), 0);
+        EXPECT_FALSE (Probe::smoothedDelayInitialised (engine));
+        EXPECT_EQ (Probe::smoothedDelaySamples (engine), c.minDelay);
     }
 }
 
@@ -98,13 +98,13 @@ TEST (WarpEngine, TinyRatesKeepTheMinimumLineLengthAndChannelCountsBelowOneGiveO
 {
     WarpEngine engine;
     engine.prepare (1.0, 0);
-    EXPECT_EQ (Inspect::delayLineLength (engine), 16);
-    EXPECT_EQ (Inspect::numChannels (engine), 1);
-    EXPECT_EQ (Inspect::delayLine (engine).getNumChannels(), 1);
+    EXPECT_EQ (Probe::delayLineLength (engine), 16);
+    EXPECT_EQ (Probe::numChannels (engine), 1);
+    EXPECT_EQ (Probe::delayLine (engine).getNumChannels(), 1);
 
     engine.prepare (5000.0, -3);
-    EXPECT_EQ (Inspect::delayLineLength (engine), 10254);
-    EXPECT_EQ (Inspect::numChannels (engine), 1);
+    EXPECT_EQ (Probe::delayLineLength (engine), 10254);
+    EXPECT_EQ (Probe::numChannels (engine), 1);
 }
 
 TEST (WarpEngine, PreparingAgainKeepsStorageButClearsLineAndRestartsAtTarget)
@@ -114,28 +114,28 @@ TEST (WarpEngine, PreparingAgainKeepsStorageButClearsLineAndRestartsAtTarget)
 
     auto block = impulseBlock (2, 512);
     engine.process (block, 1.0f, 300.0f, 0.5f);
-    const auto* storage = Inspect::delayLine (engine).getReadPointer (0);
-    const auto noiseBefore = Inspect::driftNoise (engine);
+    const auto* storage = Probe::delayLine (engine).getReadPointer (0);
+    const auto noiseBefore = Probe::driftNoise (engine);
     EXPECT_NE (noiseBefore, 0.0f);
 
     engine.prepare (44100.0, 2);
 
-    const auto& line = Inspect::delayLine (engine);
+    const auto& line = Probe::delayLine (engine);
     EXPECT_EQ (line.getReadPointer (0), storage);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < line.getNumSamples(); ++i)
             ASSERT_EQ (line.getSample (channel, i), 0.0f);
-    EXPECT_EQ (Inspect::writeIndex (engine), 0);
-    EXPECT_EQ (Inspect::wowPhase (engine), 0.0f);
-    EXPECT_EQ (Inspect::flutterPhase (engine), 0.0f);
-    EXPECT_EQ (Inspect::driftNoise (engine), 0.0f);
-    EXPECT_FALSE (Inspect::smoothedDelayInitialised (engine));
+    EXPECT_EQ (Probe::writeIndex (engine), 0);
+    EXPECT_EQ (Probe::wowPhase (engine), 0.0f);
+    EXPECT_EQ (Probe::flutterPhase (engine), 0.0f);
+    EXPECT_EQ (Probe::driftNoise (engine), 0.0f);
+    EXPECT_FALSE (Probe::smoothedDelayInitialised (engine));
 
     juce::AudioBuffer<float> next (2, 1);
     next.clear();
     engine.process (next, 0.0f, 1000.0f, 0.0f);
     // Exactly the target: no glide from the old delay or from 10 ms.
-    EXPECT_EQ (Inspect::smoothedDelaySamples (engine), 44100.0f);
+    EXPECT_EQ (Probe::smoothedDelaySamples (engine), 44100.0f);
 }
 
 TEST (WarpEngine, FirstBlockStartsAtItsTargetThenGlides)
@@ -146,17 +146,17 @@ TEST (WarpEngine, FirstBlockStartsAtItsTargetThenGlides)
     juce::AudioBuffer<float> block (1, 1);
     block.clear();
     engine.process (block, 0.0f, 300.0f, 0.0f);
-    EXPECT_EQ (Inspect::smoothedDelaySamples (engine), 13230.0f);
+    EXPECT_EQ (Probe::smoothedDelaySamples (engine), 13230.0f);
 
     // A step from 100 ms to 300 ms covers 1 - 1/e of the way in 60 ms.
     engine.prepare (44100.0, 1);
     engine.process (block, 0.0f, 100.0f, 0.0f);
-    ASSERT_EQ (Inspect::smoothedDelaySamples (engine), 4410.0f);
+    ASSERT_EQ (Probe::smoothedDelaySamples (engine), 4410.0f);
 
     juce::AudioBuffer<float> glide (1, 2646);
     glide.clear();
     engine.process (glide, 0.0f, 300.0f, 0.0f);
-    const auto covered = (Inspect::smoothedDelaySamples (engine) - 4410.0f) / (13230.0f - 4410.0f);
+    const auto covered = (Probe::smoothedDelaySamples (engine) - 4410.0f) / (13230.0f - 4410.0f);
     EXPECT_NEAR (covered, 1.0 - std::exp (-1.0), 0.001);
 }
 
@@ -174,7 +174,7 @@ TEST (WarpEngine, TargetDelayIsClampedToTenMillisecondsAndTwoSeconds)
         juce::AudioBuffer<float> block (1, 1);
         block.clear();
         engine.process (block, 0.0f, c.stretchMs, 0.0f);
-        EXPECT_EQ (Inspect::smoothedDelaySamples (engine), c.expected);
+        EXPECT_EQ (Probe::smoothedDelaySamples (engine), c.expected);
     }
 }
 
@@ -186,22 +186,22 @@ TEST (WarpEngine, EmptyBlocks)
     // No channels: nothing changes, not even the first-block state.
     juce::AudioBuffer<float> noChannels (0, 64);
     engine.process (noChannels, 1.0f, 300.0f, 1.0f);
-    EXPECT_FALSE (Inspect::smoothedDelayInitialised (engine));
-    EXPECT_EQ (Inspect::writeIndex (engine), 0);
+    EXPECT_FALSE (Probe::smoothedDelayInitialised (engine));
+    EXPECT_EQ (Probe::writeIndex (engine), 0);
 
     // Channels but no samples: ends the first-block state at the target.
     juce::AudioBuffer<float> noSamples (2, 0);
     engine.process (noSamples, 1.0f, 300.0f, 1.0f);
-    EXPECT_TRUE (Inspect::smoothedDelayInitialised (engine));
-    EXPECT_EQ (Inspect::smoothedDelaySamples (engine), 13230.0f);
-    EXPECT_EQ (Inspect::writeIndex (engine), 0);
+    EXPECT_TRUE (Probe::smoothedDelayInitialised (engine));
+    EXPECT_EQ (Probe::smoothedDelaySamples (engine), 13230.0f);
+    EXPECT_EQ (Probe::writeIndex (engine), 0);
 
     // The next block glides from that target rather than jumping to its own.
     juce::AudioBuffer<float> block (2, 1);
     block.clear();
     engine.process (block, 0.0f, 1000.0f, 0.0f);
-    const auto coeff = Inspect::delaySmoothingCoeff (engine);
-    EXPECT_EQ (Inspect::smoothedDelaySamples (engine), (44100.0f - 13230.0f) * coeff + 13230.0f);
+    const auto coeff = Probe::delaySmoothingCoeff (engine);
+    EXPECT_EQ (Probe::smoothedDelaySamples (engine), (44100.0f - 13230.0f) * coeff + 13230.0f);
 }
 
 TEST (WarpEngine, UnpreparedEngineLeavesTheBlockUntouched)
@@ -216,7 +216,7 @@ TEST (WarpEngine, UnpreparedEngineLeavesTheBlockUntouched)
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 32; ++i)
             EXPECT_EQ (block.getSample (channel, i), original.getSample (channel, i));
-    EXPECT_FALSE (Inspect::smoothedDelayInitialised (engine));
+    EXPECT_FALSE (Probe::smoothedDelayInitialised (engine));
 }
 
 TEST (WarpEngine, WithoutWarpOrFeedbackTheOutputIsInputPlusOneExactEcho)
@@ -267,7 +267,7 @@ TEST (WarpEngine, WithoutFeedbackTheLineHoldsTheDryInputExactly)
     // Full warp: the delay wobbles, but nothing of it reaches the line.
     engine.process (block, 1.0f, 10.0f, 0.0f);
 
-    const auto& line = Inspect::delayLine (engine);
+    const auto& line = Probe::delayLine (engine);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (line.getSample (channel, i), input.getSample (channel, i));
@@ -287,9 +287,9 @@ TEST (WarpEngine, WarpZeroKeepsTheGlidedDelayButAdvancesPhasesAndNoise)
     EXPECT_EQ (block.getSample (0, 440), 0.0f);
     EXPECT_EQ (block.getSample (0, 442), 0.0f);
 
-    EXPECT_NEAR (Inspect::wowPhase (engine), numSamples * 0.7 / 44100.0, 1.0e-5);
-    EXPECT_NEAR (Inspect::flutterPhase (engine), numSamples * 6.3 / 44100.0, 1.0e-4);
-    EXPECT_NE (Inspect::driftNoise (engine), 0.0f);
+    EXPECT_NEAR (Probe::wowPhase (engine), numSamples * 0.7 / 44100.0, 1.0e-5);
+    EXPECT_NEAR (Probe::flutterPhase (engine), numSamples * 6.3 / 44100.0, 1.0e-4);
+    EXPECT_NE (Probe::driftNoise (engine), 0.0f);
 }
 
 TEST (WarpEngine, OneRandomDrawPerSampleWhateverTheChannelCount)
@@ -299,7 +299,7 @@ TEST (WarpEngine, OneRandomDrawPerSampleWhateverTheChannelCount)
         SCOPED_TRACE (channels);
         WarpEngine engine;
         engine.prepare (44100.0, channels);
-        Inspect::random (engine).setSeed (42);
+        Probe::random (engine).setSeed (42);
 
         juce::AudioBuffer<float> block (channels, 100);
         block.clear();
@@ -308,7 +308,7 @@ TEST (WarpEngine, OneRandomDrawPerSampleWhateverTheChannelCount)
         juce::Random reference (42);
         for (int i = 0; i < 100; ++i)
             reference.nextFloat();
-        EXPECT_EQ (Inspect::random (engine).nextInt(), reference.nextInt());
+        EXPECT_EQ (Probe::random (engine).nextInt(), reference.nextInt());
     }
 }
 
@@ -322,10 +322,10 @@ TEST (WarpEngine, PhasesWrapBelowOne)
     for (int second = 0; second < 3; ++second)
     {
         engine.process (block, 1.0f, 300.0f, 0.0f);
-        EXPECT_GE (Inspect::wowPhase (engine), 0.0f);
-        EXPECT_LT (Inspect::wowPhase (engine), 1.0f);
-        EXPECT_GE (Inspect::flutterPhase (engine), 0.0f);
-        EXPECT_LT (Inspect::flutterPhase (engine), 1.0f);
+        EXPECT_GE (Probe::wowPhase (engine), 0.0f);
+        EXPECT_LT (Probe::wowPhase (engine), 1.0f);
+        EXPECT_GE (Probe::flutterPhase (engine), 0.0f);
+        EXPECT_LT (Probe::flutterPhase (engine), 1.0f);
     }
 }
 
@@ -336,7 +336,7 @@ TEST (WarpEngine, ReadPositionRoundingUpToTheLineLengthReadsSlotZero)
     // writeIndex 5, and adding 1029 rounds it to exactly 1029.
     WarpEngine engine;
     engine.prepare (500.0, 1);
-    ASSERT_EQ (Inspect::delayLineLength (engine), 1029);
+    ASSERT_EQ (Probe::delayLineLength (engine), 1029);
 
     const auto stretchMs = std::nextafter (10.0f, 11.0f);
     ASSERT_EQ (static_cast<float> (static_cast<double> (stretchMs) * 0.001 * 500.0), std::nextafter (5.0f, 6.0f));
@@ -376,18 +376,18 @@ TEST (WarpEngine, ChannelCountMismatches)
         juce::AudioBuffer<float> stereo (2, 200);
         test::fillWithNoise (stereo, 0.5f, 4);
         engine.process (stereo, 0.0f, 300.0f, 0.0f);
-        const juce::AudioBuffer<float> secondChannel (Inspect::delayLine (engine));
+        const juce::AudioBuffer<float> secondChannel (Probe::delayLine (engine));
 
         juce::AudioBuffer<float> mono (1, 300);
         test::fillWithNoise (mono, 0.5f, 5);
         const auto lastInput = mono.getSample (0, 299);
         engine.process (mono, 0.0f, 300.0f, 0.0f);
 
-        const auto& line = Inspect::delayLine (engine);
+        const auto& line = Probe::delayLine (engine);
         for (int i = 0; i < 500; ++i)
             ASSERT_EQ (line.getSample (1, i), secondChannel.getSample (1, i));
         EXPECT_EQ (line.getSample (0, 499), lastInput);
-        EXPECT_EQ (Inspect::writeIndex (engine), 500);
+        EXPECT_EQ (Probe::writeIndex (engine), 500);
     }
 }
 
@@ -413,7 +413,7 @@ TEST (WarpEngine, FullFeedbackStaysBoundedAfterTheInputStops)
     {
         block.clear();
         engine.process (block, 1.0f, 10.0f, feedback);
-        const auto rewritten = chunk * block.getNumSamples() > Inspect::delayLineLength (engine);
+        const auto rewritten = chunk * block.getNumSamples() > Probe::delayLineLength (engine);
         for (int channel = 0; channel < 2; ++channel)
         {
             const auto magnitude = block.getMagnitude (channel, 0, block.getNumSamples());
@@ -424,6 +424,6 @@ TEST (WarpEngine, FullFeedbackStaysBoundedAfterTheInputStops)
     }
     EXPECT_GT (largestOutput, 0.1f);
 
-    const auto& line = Inspect::delayLine (engine);
+    const auto& line = Probe::delayLine (engine);
     EXPECT_LE (line.getMagnitude (0, line.getNumSamples()), 1.0f);
 }
