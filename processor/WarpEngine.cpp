@@ -16,7 +16,12 @@ void WarpEngine::prepare (double newSampleRate, int newNumChannels)
     delayLineLength = std::max (16, static_cast<int> (std::ceil (sampleRate * 2.05)) + 4);
     numChannels = std::max (1, newNumChannels);
 
-    delayLine.setSize (numChannels, delayLineLength);
+    // AudioBuffer::setSize frees the old storage before it allocates, and a
+    // failed allocation would leave it pointing at freed memory. The new line
+    // is made first instead: if that throws, the old line stays whole and no
+    // longer matches the shape, so the engine counts as unprepared.
+    if (delayLine.getNumChannels() != numChannels || delayLine.getNumSamples() != delayLineLength)
+        delayLine = juce::AudioBuffer<float> (numChannels, delayLineLength);
 
     wowDepthSamples = static_cast<float> (sampleRate * 0.006);
     flutterDepthSamples = static_cast<float> (sampleRate * 0.0016);
@@ -28,7 +33,7 @@ void WarpEngine::prepare (double newSampleRate, int newNumChannels)
     minDelaySamples = static_cast<float> (sampleRate * 0.01);
     maxDelaySamples = static_cast<float> (sampleRate * 2.0);
 
-    // setSize keeps old content when the shape is unchanged.
+    // A line of unchanged shape keeps its storage and its old content.
     delayLine.clear();
 
     writeIndex = 0;
