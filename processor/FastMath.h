@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // Single-precision sine and hyperbolic tangent for the audio path, within one
 // unit in the last place of the correctly rounded result (the tests measure
@@ -80,6 +81,13 @@ inline float sin (float x) noexcept
     const auto quadrant = detail::bitsOf (shifted);
     const auto value = select ((quadrant & 1u) != 0, cosine, sine);
     return detail::fromBits (detail::bitsOf (value) ^ ((quadrant & 2u) << 30));
+}
+
+// False for NaN and for +-infinity. A plain comparison, where std::isfinite
+// may become a library call that keeps its loop from vectorising.
+inline bool isFinite (float x) noexcept
+{
+    return std::abs (x) <= std::numeric_limits<float>::max();
 }
 
 // tanh x for every float: exact at 0 and -0, +-1 at +-infinity, NaN stays NaN.

@@ -254,7 +254,11 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
         for (int i = start; i < end; ++i)
         {
             const auto x = samples[i];
-            written[i] = FastMath::tanh (delayed[i] * feedback) + x;
+            const auto fedBack = FastMath::tanh (delayed[i] * feedback) + x;
+
+            // Once in the line, a non-finite sample would spoil every later
+            // read that touches it, so silence is stored in its place.
+            written[i] = FastMath::select (FastMath::isFinite (fedBack), fedBack, 0.0f);
             samples[i] = delayed[i] + x;
         }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -102,7 +103,8 @@ public:
                 const auto c3 = (y1 - y2) * 1.5f + (y3 - y0) * 0.5f;
                 const auto delayed = ((c3 * frac + c2) * frac + c1) * frac + y1;
 
-                taps[static_cast<size_t> (writeIndex)] = FastMath::tanh (delayed * feedback) + x;
+                const auto fedBack = FastMath::tanh (delayed * feedback) + x;
+                taps[static_cast<size_t> (writeIndex)] = std::isfinite (fedBack) ? fedBack : 0.0f;
                 block.setSample (channel, i, delayed + x);
             }
 

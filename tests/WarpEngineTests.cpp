@@ -427,3 +427,53 @@ TEST (WarpEngine, FullFeedbackStaysBoundedAfterTheInputStops)
     const auto& line = Probe::delayLine (engine);
     EXPECT_LE (line.getMagnitude (0, line.getNumSamples()), 1.0f);
 }
+
+// One non-finite input sample: its own output sample carries it, the line
+// stores silence in its place, and everything after it stays finite, also
+// once the reads have gone round the whole line.
+TEST (WarpEngine, ANonFiniteInputSampleDoesNotPoisonTheEcho)
+{
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const float badSamples[] = { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity };
+    const float feedbacks[] = { 0.0f, 0.39999998f, 1.1999999f };
+    constexpr int badIndex = 100;
+
+    for (const auto bad : badSamples)
+        for (const auto feedback : feedbacks)
+        {
+            SCOPED_TRACE (testing::Message() << "input " << bad << ", feedback " << feedback);
+            WarpEngine engine;
+            engine.prepare (44100.0, 2);
+            const auto lineLength = Probe::delayLineLength (engine);
+
+            for (int done = 0, block = 0; done < 2 * lineLength; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, 4096);
+                test::fillWithNoise (buffer, 0.5f, block);
+                if (block == 0)
+                    buffer.setSample (0, badIndex, bad);
+
+                engine.process (buffer, 1.0f, 10.0f, feedback);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    {
+                        const auto isBadSample = block == 0 && channel == 0 && i == badIndex;
+                        ASSERT_EQ (std::isfinite (buffer.getSample (channel, i)), ! isBadSample)
+                            << "channel " << channel << " sample " << done + i;
+                    }
+
+                if (block == 0)
+                {
+                    EXPECT_EQ (test::bitsOf (Probe::delayLine (engine).getSample (0, badIndex)), 0u);
+                }
+
+                done += buffer.getNumSamples();
+            }
+
+            const auto& line = Probe::delayLine (engine);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < lineLength; ++i)
+                    ASSERT_TRUE (std::isfinite (line.getSample (channel, i))) << "channel " << channel << " slot " << i;
+        }
+}
