@@ -5,6 +5,26 @@
 
 #include <cmath>
 
+namespace
+{
+// JUCE's default text reading, except that text its number reader takes as
+// not-a-number ("nan") reads as 0, like any text without a number.
+float valueFromText (const juce::String& text)
+{
+    const auto value = text.getFloatValue();
+    return std::isnan (value) ? 0.0f : value;
+}
+
+// Hands out the last finite value in place of a non-finite one.
+float finiteOrLast (float value, float& lastFinite) noexcept
+{
+    if (std::isfinite (value))
+        lastFinite = value;
+
+    return lastFinite;
+}
+} // namespace
+
 FernovaleAudioProcessor::FernovaleAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -27,7 +47,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout FernovaleAudioProcessor::cre
                                                                  name,
                                                                  range,
                                                                  defaultValue,
-                                                                 juce::AudioParameterFloatAttributes()));
+                                                                 juce::AudioParameterFloatAttributes()
+                                                                     .withValueFromStringFunction (valueFromText)));
     };
 
     addParameter ("WARP", "Warp", { 0.0f, 100.0f, 0.1f, 1.0f }, 25.0f);
@@ -61,9 +82,9 @@ void FernovaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         buffer.clear (channel, 0, numSamples);
 
     // A multiplication, not a division by 100: the two differ in the last bit.
-    const auto warp = warpValue->load() * 0.01f;
-    const auto stretchMs = stretchValue->load();
-    const auto feedback = feedbackValue->load() * 0.01f;
+    const auto warp = finiteOrLast (warpValue->load(), lastFiniteWarp) * 0.01f;
+    const auto stretchMs = finiteOrLast (stretchValue->load(), lastFiniteStretchMs);
+    const auto feedback = finiteOrLast (feedbackValue->load(), lastFiniteFeedback) * 0.01f;
 
     engine.process (buffer, warp, stretchMs, feedback);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace
@@ -142,5 +144,59 @@ TEST (BlockProcessing, LoudRandomSettingsStayFiniteAndBelowTheCeiling)
                 ASSERT_TRUE (std::isfinite (y));
                 ASSERT_LE (std::abs (y), 0.99f);
             }
+    }
+}
+
+// A host's NaN gets through JUCE's ranges into the raw values, but never into
+// the engine: each block takes the last finite value instead. So an instance
+// that was sent NaN sounds exactly like one that was not, until the host sends
+// a finite value again.
+TEST (BlockProcessing, ANonFiniteParameterValueKeepsTheLastFiniteOne)
+{
+    PlainEchoProcessor poisoned (40.0f), untouched (40.0f);
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    // While NaN is sent, the untouched instance keeps the values before it.
+    const struct { float warp, stretchMs, feedback; bool nanSent; } steps[] = {
+        { 0.0f, 10.0f, 40.0f, false },
+        { 0.0f, 10.0f, 40.0f, true },
+        { 0.0f, 10.0f, 60.0f, false },
+        { 0.0f, 10.0f, 60.0f, true },
+        { 0.0f, 25.0f, 120.0f, false },
+    };
+
+    for (int step = 0; step < static_cast<int> (std::size (steps)); ++step)
+    {
+        SCOPED_TRACE (step);
+        const auto& s = steps[step];
+        untouched.set ("WARP", s.warp);
+        untouched.set ("STRETCH", s.stretchMs);
+        untouched.set ("FEEDBACK", s.feedback);
+
+        for (const auto* identifier : { "WARP", "STRETCH", "FEEDBACK" })
+        {
+            if (s.nanSent)
+            {
+                poisoned.parameter (identifier).setValueNotifyingHost (nan);
+                ASSERT_TRUE (std::isnan (poisoned.processor.parameters.getRawParameterValue (identifier)->load()));
+            }
+            else
+            {
+                poisoned.parameter (identifier).setValueNotifyingHost (untouched.parameter (identifier).getValue());
+            }
+        }
+
+        for (int block = 0; block < 10; ++block)
+        {
+            juce::AudioBuffer<float> a (2, 512);
+            test::fillWithNoise (a, 0.9f, 100 * step + block);
+            juce::AudioBuffer<float> b (a);
+            poisoned.process (a);
+            untouched.process (b);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (test::bitsOf (a.getSample (channel, i)), test::bitsOf (b.getSample (channel, i)))
+                        << "block " << block << " channel " << channel << " sample " << i;
+        }
     }
 }

@@ -167,6 +167,13 @@ TEST (Parameters, TypedTextReading)
         { "WARP", "12,5", 12.0f },
         { "WARP", "  33.34 %", 33.3f },
         { "FEEDBACK", "1e1", 10.0f },
+        // Not-a-number is text without a number; infinity lies beyond the range.
+        { "WARP", "nan", 0.0f },
+        { "STRETCH", "NaN", 10.0f },
+        { "FEEDBACK", "-nan", 0.0f },
+        { "WARP", " NAN %", 0.0f },
+        { "WARP", "inf", 100.0f },
+        { "STRETCH", "-inf", 10.0f },
     };
 
     for (const auto& c : cases)

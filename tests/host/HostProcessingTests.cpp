@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 using namespace Steinberg;
 using host::bypassId;
@@ -204,4 +205,52 @@ TEST (HostProcessing, BypassFreezesTheDelayLine)
     }
 
     EXPECT_TRUE (sameSamples (processedOutput, withOneEcho (processedInput, delaySamples)));
+}
+
+// The host sends NaN for all three parameters, with a block or through the
+// controller, and finite values again later: the audio goes on with the last
+// finite values, so the exact echo stays exact and every sample finite.
+TEST (HostProcessing, NaNFromTheHostNeverReachesTheAudio)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    const struct { const char* route; bool throughController; } routes[] = {
+        { "with a block", false },
+        { "through the controller", true },
+    };
+
+    for (const auto& route : routes)
+    {
+        SCOPED_TRACE (route.route);
+
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+        ASSERT_TRUE (instance.startProcessing (sampleRate, blockSize, Vst::SpeakerArr::kStereo));
+
+        const auto input = noise (2, 12 * blockSize, 0.4f, 31u);
+        host::Channels output;
+
+        for (size_t block = 0, start = 0; start < input.front().size(); ++block, start += blockSize)
+        {
+            host::HostParameterChanges changes;
+
+            // Blocks 3 to 7 run with NaN, block 8 brings the same finite values back.
+            if (block == 0 || block == 8)
+                exactEchoSettings (changes);
+
+            if (block == 3)
+            {
+                for (const auto id : { warpId, stretchId, feedbackId })
+                {
+                    if (route.throughController)
+                        ASSERT_EQ (instance.controller().setParamNormalized (id, nan), kResultOk);
+                    else
+                        changes.set (id, nan);
+                }
+            }
+
+            append (output, instance.process (slice (input, start, blockSize), &changes));
+        }
+
+        EXPECT_TRUE (sameSamples (output, withOneEcho (input, delaySamples)));
+    }
 }
