@@ -1,3 +1,4 @@
+#include "DecimalCommaLocale.h"
 #include "TestSignals.h"
 
 #include "processor/FernovaleAudioProcessor.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 namespace
 {
@@ -130,6 +132,29 @@ TEST (Parameters, ValueTexts)
     // A cut text.
     auto& feedback = parameter (processor, "FEEDBACK");
     EXPECT_EQ (feedback.getText (feedback.getValue(), 2), "40");
+}
+
+TEST (Parameters, ValueTextsKeepTheirPointUnderAnyGlobalLocale)
+{
+    FernovaleAudioProcessor processor;
+    const test::DecimalCommaLocale decimalComma;
+
+    std::ostringstream streamed;
+    streamed << 1234.5;
+    ASSERT_EQ (streamed.str(), "1.234,5");
+
+    const struct { const char* id; float raw; const char* text; } cases[] = {
+        { "WARP", 25.5f, "25.5" }, { "WARP", 100.0f, "100.0" },
+        { "STRETCH", 1234.0f, "1234" }, { "STRETCH", 2000.0f, "2000" },
+        { "FEEDBACK", 40.0f, "40.0" }, { "FEEDBACK", 119.9f, "119.9" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (processor, c.id);
+        setRaw (p, c.raw);
+        EXPECT_EQ (p.getText (p.getValue(), 128).toStdString(), std::string (c.text)) << c.id;
+    }
 }
 
 TEST (Parameters, SnappingAndClamping)

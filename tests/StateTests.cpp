@@ -1,3 +1,4 @@
+#include "DecimalCommaLocale.h"
 #include "ProcessorFixture.h"
 #include "TestSignals.h"
 
@@ -181,6 +182,33 @@ TEST (SavedState, RoundTripRestoresEveryRawValueExactly)
     EXPECT_EQ (test::bitsOf (rawValue (fresh, "STRETCH")), test::bitsOf (freshStretch));
     restore (target.processor, freshBlock);
     EXPECT_EQ (rawValue (target.processor, "STRETCH"), 300.0f);
+}
+
+// A host may set a global C++ locale with a decimal comma and digit grouping;
+// a save under it must still be readable by every other process.
+TEST (SavedState, NumbersKeepTheirPointUnderAnyGlobalLocale)
+{
+    const test::DecimalCommaLocale decimalComma;
+
+    PreparedProcessor source;
+    setUp (source, { { "STRETCH", 1234.0f }, { "WARP", 25.5f } });
+    const auto block = save (source.processor);
+
+    const std::string text = R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS>)"
+                             R"(<PARAM id="FEEDBACK" value="40.0"/>)"
+                             R"(<PARAM id="STRETCH" value="1234.0"/>)"
+                             R"(<PARAM id="WARP" value="25.5"/>)"
+                             R"(</PARAMS>)";
+
+    ASSERT_EQ (text.size(), 158u);
+    EXPECT_EQ (bytesOf (block), std::string ("VC2!\x9E\0\0\0", 8) + text + std::string (1, '\0'));
+
+    PreparedProcessor target;
+    restore (target.processor, block);
+
+    for (const auto* identifier : { "WARP", "STRETCH", "FEEDBACK" })
+        EXPECT_EQ (test::bitsOf (rawValue (target.processor, identifier)), test::bitsOf (rawValue (source.processor, identifier)))
+            << identifier;
 }
 
 TEST (SavedState, RestoringTheValuesAlreadyHeldNotifiesNoOne)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 using namespace Steinberg;
@@ -41,22 +42,54 @@ Bytes block (const std::string& xmlText)
     return bytes;
 }
 
-// The client's 60 bytes behind the block: a zero separator, the binary tree
-// JUCEPrivateData { Bypass: bool } (29 bytes), its size, the identifier.
-Bytes trailer (bool bypassed)
+// The client's bytes behind the block: a zero separator, a private tree in
+// binary form, its size, the identifier.
+Bytes trailerAround (const Bytes& privateTree)
 {
     Bytes bytes;
     appendLittleEndian (bytes, 0, 8);
-    appendText (bytes, std::string ("JUCEPrivateData") + '\0');
-    bytes.insert (bytes.end(), { 0x01, 0x01 });                           // one property
-    appendText (bytes, std::string ("Bypass") + '\0');
-    bytes.insert (bytes.end(), { 0x01, 0x01 });                           // one byte of value:
-    bytes.push_back (bypassed ? 0x02 : 0x03);                             // bool true / false
-    bytes.push_back (0x00);                                               // no children
-    appendLittleEndian (bytes, 29, 8);
+    bytes.insert (bytes.end(), privateTree.begin(), privateTree.end());
+    appendLittleEndian (bytes, privateTree.size(), 8);
     appendText (bytes, "JUCEPrivateData");
     return bytes;
 }
+
+// A private tree in binary form: its type, then the given bytes.
+Bytes privateTree (const Bytes& afterType)
+{
+    Bytes bytes;
+    appendText (bytes, std::string ("JUCEPrivateData") + '\0');
+    bytes.insert (bytes.end(), afterType.begin(), afterType.end());
+    return bytes;
+}
+
+// The tree JUCEPrivateData { Bypass: value }, the value in binary form.
+Bytes privateTreeWithBypass (const Bytes& value)
+{
+    Bytes afterType { 0x01, 0x01 };                                       // one property
+    appendText (afterType, std::string ("Bypass") + '\0');
+    afterType.insert (afterType.end(), value.begin(), value.end());
+    afterType.push_back (0x00);                                           // no children
+    return privateTree (afterType);
+}
+
+// The 60 bytes the client writes; the tree takes 29 of them.
+Bytes trailer (bool bypassed)
+{
+    const std::uint8_t boolMarker = bypassed ? 0x02 : 0x03;
+    return trailerAround (privateTreeWithBypass ({ 0x01, 0x01, boolMarker }));   // one byte: bool true / false
+}
+
+// Private trees whose counts, as compressed ints, claim far more than the
+// bytes that follow. Read without bounds, the first loops for minutes and the
+// others allocate gigabytes before they find the data ended. The children
+// claim 10^9 rather than 2^31 - 1, which would overflow the growth arithmetic
+// of the storage reserved for them and so reserve nothing. The array value
+// takes 6 bytes (marker 7, count); the binary one claims 2^31 - 1 (marker 8).
+Bytes treeClaimingProperties()          { return privateTree ({ 0x04, 0xff, 0xff, 0xff, 0x7f }); }
+Bytes treeClaimingChildren()            { return privateTree ({ 0x00, 0x04, 0x00, 0xca, 0x9a, 0x3b }); }
+Bytes treeWithArrayClaimingElements()   { return privateTreeWithBypass ({ 0x01, 0x06, 0x07, 0x04, 0xff, 0xff, 0xff, 0x7f }); }
+Bytes treeWithBinaryClaimingBytes()     { return privateTreeWithBypass ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0x08, 0x01 }); }
 
 // The end of a trailer alone: a size field and the identifier. A size that
 // claims more bytes than the data holds once sent the client reading far
@@ -238,13 +271,20 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         { trailerEnd (1000), "a trailer claiming 1000 bytes in 23" },
         { concatenated (Bytes (40, 0), trailerEnd (41)), "a trailer one byte longer than the data" },
         { concatenated (validBlock, trailerEnd (~std::uint64_t {})), "a block behind a trailer of the largest size" },
+        { concatenated (validBlock, trailerAround (treeClaimingProperties())), "a private tree claiming 2^31 - 1 properties" },
+        { concatenated (validBlock, trailerAround (treeClaimingChildren())), "a private tree claiming 10^9 children" },
+        { concatenated (validBlock, trailerAround (treeWithArrayClaimingElements())), "an array claiming 2^31 - 1 elements" },
+        { concatenated (validBlock, trailerAround (treeWithBinaryClaimingBytes())), "a binary value claiming 2 GiB" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.description);
 
+        const auto start = std::chrono::steady_clock::now();
         instance.setState (c.data);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000) << "milliseconds in setState";
         EXPECT_EQ (controllerTexts (instance), textsBefore);
         EXPECT_EQ (instance.getState(), stateBefore);
     }
