@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace
@@ -129,7 +130,21 @@ TEST (ConcurrencyStress, AudioAutomationStateAndTimerTogether)
         }
     });
 
-    juce::Timer::callAfterDelay (runTimeMilliseconds(), [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    // On a loaded machine a thread can wait long for its turn at a lock, so
+    // the run goes on past its time until every thread has had its share, up
+    // to a minute.
+    const auto started = juce::Time::getMillisecondCounter();
+    std::function<void()> stopOnceAllHaveRun = [&]
+    {
+        const auto allHaveRun = blocksProcessed > 10 && gestures > 10 && restores > 10 && timerFlushes.count > 0;
+
+        if (allHaveRun || juce::Time::getMillisecondCounter() - started > 60000)
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        else
+            juce::Timer::callAfterDelay (50, stopOnceAllHaveRun);
+    };
+
+    juce::Timer::callAfterDelay (runTimeMilliseconds(), stopOnceAllHaveRun);
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     stop = true;

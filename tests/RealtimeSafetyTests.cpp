@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -56,6 +57,23 @@ public:
                       }
                   })
     {
+    }
+
+    // A loaded machine may start the thread late, and the blocks must not
+    // all go by before it moves anything.
+    bool waitUntilMoving() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+        while (changes.load() == 0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
     }
 
     ~ParameterMover()
@@ -143,6 +161,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileParametersMove)
 
         AudioThreadMonitor::Counts total;
         const ParameterMover mover (processor);
+        ASSERT_TRUE (mover.waitUntilMoving());
 
         for (int block = 0; block < blocksPerLayout; ++block)
         {
