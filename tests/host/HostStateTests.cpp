@@ -91,6 +91,34 @@ Bytes treeClaimingChildren()            { return privateTree ({ 0x00, 0x04, 0x00
 Bytes treeWithArrayClaimingElements()   { return privateTreeWithBypass ({ 0x01, 0x06, 0x07, 0x04, 0xff, 0xff, 0xff, 0x7f }); }
 Bytes treeWithBinaryClaimingBytes()     { return privateTreeWithBypass ({ 0x04, 0xff, 0xff, 0xff, 0x7f, 0x08, 0x01 }); }
 
+// Private trees nested 100,000 levels deep in half a megabyte: a child in
+// each child (type "A", no properties, one child), or an array in each array
+// element of the Bypass value (marker 7, one element). Read by recursion
+// without a bound on the depth, either overflows the stack.
+constexpr int deepNesting = 100000;
+
+Bytes deeplyNestedTree()
+{
+    Bytes afterType { 0x00, 0x01, 0x01 };                                 // no properties, one child
+
+    for (int level = 0; level < deepNesting; ++level)
+        afterType.insert (afterType.end(), { 'A', 0x00, 0x00, 0x01, 0x01 });
+
+    afterType.insert (afterType.end(), { 'A', 0x00, 0x00, 0x00 });
+    return privateTree (afterType);
+}
+
+Bytes deeplyNestedArrays()
+{
+    Bytes value;
+
+    for (int level = 0; level < deepNesting; ++level)
+        value.insert (value.end(), { 0x01, 0x03, 0x07, 0x01, 0x01 });     // 3 bytes, an array of one element
+
+    value.insert (value.end(), { 0x01, 0x01, 0x03 });                     // false
+    return privateTreeWithBypass (value);
+}
+
 // The end of a trailer alone: a size field and the identifier. A size that
 // claims more bytes than the data holds once sent the client reading far
 // outside the data.
@@ -275,6 +303,8 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         { concatenated (validBlock, trailerAround (treeClaimingChildren())), "a private tree claiming 10^9 children" },
         { concatenated (validBlock, trailerAround (treeWithArrayClaimingElements())), "an array claiming 2^31 - 1 elements" },
         { concatenated (validBlock, trailerAround (treeWithBinaryClaimingBytes())), "a binary value claiming 2 GiB" },
+        { concatenated (validBlock, trailerAround (deeplyNestedTree())), "a private tree nested 100,000 deep" },
+        { concatenated (validBlock, trailerAround (deeplyNestedArrays())), "arrays nested 100,000 deep" },
     };
 
     for (const auto& c : cases)
