@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <thread>
 
@@ -62,32 +61,30 @@ private:
     std::array<std::atomic<Vst::ParamValue>, numParameters> values { none, none, none, none };
 };
 
-// Threads that stop and join when the cycle ends, however it ends.
-class HostThreads
+// A host thread running one job until told to stop; it stops and joins when
+// it goes, however the cycle ends.
+class HostThread
 {
 public:
-    ~HostThreads()
+    template <typename Job>
+    explicit HostThread (Job job) : thread ([this, job] { job (stopRequested); }) {}
+
+    ~HostThread()
     {
         stopAndJoin();
-    }
-
-    void start (std::function<void (const std::atomic<bool>&)> body)
-    {
-        threads.emplace_back ([this, body] { body (stopRequested); });
     }
 
     void stopAndJoin()
     {
         stopRequested = true;
 
-        for (auto& thread : threads)
-            if (thread.joinable())
-                thread.join();
+        if (thread.joinable())
+            thread.join();
     }
 
 private:
     std::atomic<bool> stopRequested { false };
-    std::vector<std::thread> threads;
+    std::thread thread;
 };
 
 std::string textOf (Vst::IEditController& controller, Vst::ParamID id, Vst::ParamValue normalised)
@@ -239,7 +236,20 @@ protected:
         EXPECT_EQ (view->setFrame (nullptr), kResultTrue);
     }
 
-    // Saving and restoring on both sides while the other threads keep going.
+    // This thread serves the run loop while another works, for at least this
+    // long and until the other has made a few steps.
+    void serveRunLoop (std::chrono::milliseconds atLeast, const std::atomic<int>& steps)
+    {
+        runLoop->runFor (atLeast);
+
+        for (const auto until = std::chrono::steady_clock::now() + 10s;
+             steps < 2 && std::chrono::steady_clock::now() < until && ! HasFailure();)
+            runLoop->runFor (1ms);
+
+        EXPECT_GE (steps.load(), 2);
+    }
+
+    // Saving and restoring on both sides while the audio thread keeps going.
     static void saveAndRestore (host::PluginInstance& instance)
     {
         const auto saved = instance.getState();
@@ -292,57 +302,52 @@ protected:
 };
 } // namespace
 
-// An instance's whole life while a host's threads use it at once: created and
-// activated; blocks processed with automation on the audio thread while a
-// worker thread sets parameters and converts texts; the editor opened in a
-// real window and closed; state saved and restored; then terminated and
-// released on the host's UI thread (this one). Repeated for the time budget.
+// An instance's whole life under a host's threads: created and activated;
+// blocks processed with automation on the audio thread throughout; the editor
+// opened in a real window and closed; a worker thread setting parameters and
+// converting texts while this thread only serves the run loop (the controller
+// belongs to one host thread at a time); state saved and restored; processing
+// stopped, then terminated and released on the host's UI thread (this one).
+// Repeated for the time budget.
 TEST_P (HostStress, InstanceLifeUnderHostThreads)
 {
     const auto budget = timeBudget();
     const auto start = std::chrono::steady_clock::now();
     int cycles = 0, blocks = 0, conversions = 0;
 
-    while (cycles < minimumCycles || std::chrono::steady_clock::now() - start < budget)
+    while (! HasFailure() && (cycles < minimumCycles || std::chrono::steady_clock::now() - start < budget))
     {
         SCOPED_TRACE ("cycle " + std::to_string (cycles));
 
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+        ASSERT_TRUE (instance.startProcessing (sampleRate, maxBlockSize, Vst::SpeakerArr::kStereo));
+
+        PendingChanges pending;
+        std::atomic<int> cycleBlocks { 0 }, cycleConversions { 0 };
+        const auto seed = static_cast<unsigned int> (cycles);
+
+        HostThread audio ([&] (const std::atomic<bool>& stop) { processBlocks (instance, pending, stop, cycleBlocks, seed); });
+
+        openAndCloseEditor (instance);
+
         {
-            host::PluginInstance instance;
-            ASSERT_TRUE (instance.isComplete());
-            ASSERT_TRUE (instance.startProcessing (sampleRate, maxBlockSize, Vst::SpeakerArr::kStereo));
-
-            PendingChanges pending;
-            std::atomic<int> cycleBlocks { 0 }, cycleConversions { 0 };
-            HostThreads threads;
-            const auto seed = static_cast<unsigned int> (cycles);
-
-            threads.start ([&] (const std::atomic<bool>& stop) { processBlocks (instance, pending, stop, cycleBlocks, seed); });
-            threads.start ([&] (const std::atomic<bool>& stop) { automateAndConvert (instance.controller(), pending, stop, cycleConversions, seed); });
-
-            openAndCloseEditor (instance);
-            saveAndRestore (instance);
-            runLoop->runFor (5ms);
-
-            // Both threads must have had their turn before they stop.
-            for (const auto until = std::chrono::steady_clock::now() + 10s;
-                 (cycleBlocks < 2 || cycleConversions < 2) && std::chrono::steady_clock::now() < until && ! HasFailure();)
-                std::this_thread::sleep_for (1ms);
-
-            EXPECT_GE (cycleBlocks.load(), 2);
-            EXPECT_GE (cycleConversions.load(), 2);
-
-            threads.stopAndJoin();
-            blocks += cycleBlocks;
-            conversions += cycleConversions;
-
-            if (HasFailure())
-                break;
-
-            checkStateRestores (instance);
-            instance.stopProcessing();
+            HostThread worker ([&] (const std::atomic<bool>& stop)
+                               { automateAndConvert (instance.controller(), pending, stop, cycleConversions, seed); });
+            serveRunLoop (20ms, cycleConversions);
         }
 
+        saveAndRestore (instance);
+        serveRunLoop (5ms, cycleBlocks);
+        audio.stopAndJoin();
+
+        blocks += cycleBlocks;
+        conversions += cycleConversions;
+
+        if (! HasFailure())
+            checkStateRestores (instance);
+
+        instance.stopProcessing();
         ++cycles;
     }
 
