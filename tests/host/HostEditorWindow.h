@@ -5,8 +5,8 @@
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/gui/iplugview.h"
 
-
-// Xlib's own header defines macros that clash with other code.
+// Xlib's header defines macros (None, Bool) that clash with GoogleTest, so it
+// stays out of here.
 struct _XDisplay;
 
 namespace host

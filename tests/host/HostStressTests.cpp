@@ -15,8 +15,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace std::chrono_literals;
