@@ -20,14 +20,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout FernovaleAudioProcessor::cre
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    const auto addParameter = [&layout] (const char* identifier, const char* name,
-                                         juce::NormalisableRange<float> range, float defaultValue)
+    // JUCE's own reading, except that text reading as NaN ("nan") holds no
+    // number either and reads as 0: a NaN would reach the host as a
+    // normalised value and the audio path as a parameter value.
+    const auto readTypedText = [] (const juce::String& text)
+    {
+        const auto value = text.getFloatValue();
+        return std::isnan (value) ? 0.0f : value;
+    };
+
+    const auto addParameter = [&layout, &readTypedText] (const char* identifier, const char* name,
+                                                          juce::NormalisableRange<float> range, float defaultValue)
     {
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 },
                                                                  name,
                                                                  range,
                                                                  defaultValue,
-                                                                 juce::AudioParameterFloatAttributes()));
+                                                                 juce::AudioParameterFloatAttributes()
+                                                                     .withValueFromStringFunction (readTypedText)));
     };
 
     addParameter ("WARP", "Warp", { 0.0f, 100.0f, 0.1f, 1.0f }, 25.0f);

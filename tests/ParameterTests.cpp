@@ -167,6 +167,9 @@ TEST (Parameters, TypedTextReading)
         { "WARP", "12,5", 12.0f },
         { "WARP", "  33.34 %", 33.3f },
         { "FEEDBACK", "1e1", 10.0f },
+        { "STRETCH", "nan", 10.0f },
+        { "FEEDBACK", "-NaN", 0.0f },
+        { "WARP", "inf", 100.0f },
     };
 
     for (const auto& c : cases)

@@ -118,6 +118,8 @@ TEST_F (HostParameters, TypedTexts)
         { warpId, "12,5", "12.0", -1.0 },
         { warpId, "33.34", "33.3", -1.0 },
         { stretchId, "47.6", "48", -1.0 },
+        { stretchId, "nan", "10", 0.0 },
+        { feedbackId, "NaN", "0.0", 0.0 },
     };
 
     for (const auto& c : cases)
