@@ -90,6 +90,9 @@ private:
     std::thread thread;
 };
 
+// Texts a user might type into a host's parameter field.
+const std::array<std::u16string, 7> typedTexts { u"", u"abc", u"nan", u"-inf", u"1e40", u"12,5", u"  33.3 %" };
+
 std::string textOf (Vst::IEditController& controller, Vst::ParamID id, Vst::ParamValue normalised)
 {
     Vst::String128 text {};
@@ -169,6 +172,18 @@ void automateAndConvert (Vst::IEditController& controller, PendingChanges& pendi
             {
                 ADD_FAILURE() << "text \"" << host::toUtf8 (text) << "\" of parameter " << id << " at " << value
                               << " reads back as " << parsed << ", \"" << textOf (controller, id, parsed) << "\"";
+                return;
+            }
+
+            // Whatever a user types, the host gets a normalised value back.
+            auto typed = typedTexts[random() % typedTexts.size()];
+            Vst::ParamValue fromTyped = -1.0;
+
+            if (controller.getParamValueByString (id, typed.data(), fromTyped) != kResultOk
+                || ! (0.0 <= fromTyped && fromTyped <= 1.0))
+            {
+                ADD_FAILURE() << "typed text \"" << host::toUtf8 (typed.data()) << "\" for parameter " << id
+                              << " reads as " << fromTyped;
                 return;
             }
 
