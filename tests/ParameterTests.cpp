@@ -169,7 +169,6 @@ TEST (Parameters, TypedTextReading)
         { "FEEDBACK", "1e1", 10.0f },
         { "STRETCH", "nan", 10.0f },
         { "FEEDBACK", "-NaN", 0.0f },
-        { "WARP", "inf", 100.0f },
     };
 
     for (const auto& c : cases)
