@@ -123,32 +123,203 @@ bool skipReference (juce::String::CharPointerType& p)
     return false;
 }
 
-bool isSafeToParse (const juce::String& text)
+bool startsWith (juce::String::CharPointerType p, const char* prefix)
 {
-    // The parser expands entities declared there recursively and without limit.
-    if (text.contains ("<!DOCTYPE"))
+    return p.compareUpTo (juce::CharPointer_ASCII (prefix), static_cast<int> (std::strlen (prefix))) == 0;
+}
+
+// Moves past the first occurrence of the terminator, as the parser looks for
+// the end of a comment, an instruction, a CDATA section or an end tag.
+bool skipPast (juce::String::CharPointerType& p, const char* terminator)
+{
+    const auto index = p.indexOf (juce::CharPointer_ASCII (terminator));
+
+    if (index < 0)
         return false;
 
-    // Besides the declaration at the start, no processing instruction: the
-    // parser loops for ever on one that is followed by text.
-    const auto body = text.trimStart();
-    if ((body.startsWith ("<?") ? body.fromFirstOccurrenceOf ("?>", false, false) : body).contains ("<?"))
-        return false;
+    p += index + static_cast<int> (std::strlen (terminator));
+    return true;
+}
 
-    auto tags = 0;
+// The parser's test for the characters of a name; beyond its table of the
+// first 160 code points it asks the C library.
+bool isNameCharacter (juce::juce_wchar c)
+{
+    if (c >= 160)
+        return juce::CharacterFunctions::isLetterOrDigit (c);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+void skipName (juce::String::CharPointerType& p)
+{
+    while (isNameCharacter (*p))
+        ++p;
+}
+
+// White space and comments, which the parser skips between the parts of the
+// prolog and of a tag and before content. It skips instructions there too,
+// but one in content followed by text makes it loop for ever, so none is taken.
+bool skipGap (juce::String::CharPointerType& p)
+{
+    for (;;)
+    {
+        p.incrementToEndOfWhitespace();
+
+        if (! startsWith (p, "<!--"))
+            return ! startsWith (p, "<?");
+
+        if (! skipPast (p += 4, "-->"))
+            return false;
+    }
+}
+
+// The rest of a quoted attribute value: everything is text but references.
+bool skipQuotedValue (juce::String::CharPointerType& p, juce::juce_wchar quote)
+{
+    for (;;)
     {
         const auto c = p.getAndAdvance();
 
-        if (c == '<' && ++tags > SavedStateReader::maxTags)
-            return false;
+        if (c == quote)
+            return true;
 
-        if (c == '&' && ! skipReference (p))
+        if (c == 0 || (c == '&' && ! skipReference (p)))
             return false;
     }
+}
 
-    return true;
+enum class StartTag { refused, closed, open };
+
+// From the '<' of a start tag to the end of the tag, as the parser reads it.
+StartTag readStartTag (juce::String::CharPointerType& p)
+{
+    ++p;
+
+    // A document type or any other declaration lands here without a name: the
+    // parser expands a document type's entities recursively and without limit.
+    if (! isNameCharacter (*p) && (! skipGap (p) || ! isNameCharacter (*p)))
+        return StartTag::refused;
+
+    skipName (p);
+
+    for (;;)
+    {
+        if (! skipGap (p))
+            return StartTag::refused;
+
+        if (startsWith (p, "/>"))
+        {
+            p += 2;
+            return StartTag::closed;
+        }
+
+        if (*p == '>')
+        {
+            ++p;
+            return StartTag::open;
+        }
+
+        if (! isNameCharacter (*p))
+            return StartTag::refused;
+
+        skipName (p);
+
+        if (! skipGap (p) || p.getAndAdvance() != '=' || ! skipGap (p))
+            return StartTag::refused;
+
+        const auto quote = *p;
+
+        // The parser ends the element without children at an unquoted value
+        // and reads on from there as its parent's content.
+        if (quote != '"' && quote != '\'')
+            return StartTag::closed;
+
+        if (! skipQuotedValue (++p, quote))
+            return StartTag::refused;
+    }
+}
+
+// Follows the parser through the text: the optional declaration, comments and
+// the root element, whose end is the last thing the parser reads. Refuses
+// whatever the parser would recurse into too deeply or read unsafely: a
+// nesting level beyond the limit, a reference the parser cannot resolve, an
+// instruction after the declaration, a document type or a section it never
+// finds the end of. Inside comments, CDATA sections and attribute values the
+// parser takes markup as text, and so does this.
+bool isSafeToParse (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+
+    if (startsWith (p, "<?") && ! skipPast (p += 2, "?>"))
+        return false;
+
+    if (! skipGap (p) || *p != '<')
+        return false;
+
+    for (auto depth = 1;; ++depth)
+    {
+        // p is at the '<' of an element at this depth, which the parser reads
+        // one call deeper than its parent.
+        if (depth > SavedStateReader::maxDepth)
+            return false;
+
+        const auto tag = readStartTag (p);
+
+        if (tag == StartTag::refused)
+            return false;
+
+        if (tag == StartTag::closed)
+            --depth;
+
+        for (;;)
+        {
+            if (depth == 0)
+                return true;
+
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == '&')
+            {
+                if (! skipReference (++p))
+                    return false;
+            }
+            else if (c != '<')
+            {
+                ++p;
+            }
+            else if (startsWith (p, "<!--"))
+            {
+                if (! skipPast (p += 4, "-->"))
+                    return false;
+            }
+            else if (startsWith (p, "<![CDATA["))
+            {
+                if (! skipPast (p += 9, "]]>"))
+                    return false;
+            }
+            else if (p[1] == '?')
+            {
+                return false;
+            }
+            else if (p[1] == '/')
+            {
+                if (! skipPast (p, ">"))
+                    return false;
+
+                --depth;
+            }
+            else
+            {
+                break;
+            }
+        }
+    }
 }
 
 // XML forbids an attribute twice in one element, but the parser lets it
@@ -174,32 +345,7 @@ bool repeatsAProperty (const juce::ValueTree& tree)
     return false;
 }
 
-// The tags the writer uses for a node: one, or two for a node with children.
-int tagsOf (const juce::ValueTree& tree)
-{
-    auto tags = tree.getNumChildren() > 0 ? 2 : 1;
-
-    for (const auto& child : tree)
-        tags += tagsOf (child);
-
-    return tags;
-}
-
 const juce::Identifier idProperty ("id"), valueProperty ("value");
-
-// The parameter state appends a child for every parameter that no child of
-// the root names, so these add to the save.
-int numParametersWithoutChild (const juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
-{
-    auto count = 0;
-
-    for (const auto* parameter : parameters.processor.getParameters())
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            if (! root.getChildWithProperty (idProperty, withId->paramID).isValid())
-                ++count;
-
-    return count;
-}
 
 // Whether juce::String::getDoubleValue would overflow an int (undefined
 // behaviour) on the text: it collects the exponent's digits in one, and adds
@@ -277,9 +423,7 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    // The next save, with its declaration, must not hold more tags than a
-    // restore takes, or it would be lost.
-    if (repeatsAProperty (tree) || 1 + tagsOf (tree) + numParametersWithoutChild (tree, parameters) > maxTags)
+    if (repeatsAProperty (tree))
         return {};
 
     dropUnreadableValues (tree, parameters);

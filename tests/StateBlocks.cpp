@@ -57,6 +57,13 @@ juce::String child (const juce::String& id, const juce::String& value)
     return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
 }
 
+// Levels of "PARAM" elements below the root, each binding "WARP".
+juce::String nestedChildren (int numLevels)
+{
+    const auto startTag = "<PARAM id=\"WARP\" value=\"50\">";
+    return juce::String::repeatedString (startTag, numLevels) + juce::String::repeatedString ("</PARAM>", numLevels);
+}
+
 juce::String allThree (const juce::String& warp, const juce::String& stretch, const juce::String& feedback)
 {
     return paramsWith (child ("FEEDBACK", feedback) + child ("STRETCH", stretch) + child ("WARP", warp));
@@ -112,8 +119,12 @@ std::vector<NamedBlock> makeSeeds()
         { "saved-after-lower-case-root", saveAfterRestoring (paramsWith (child ("WARP", "50.0"), "params")) },
         { "saved-after-extra-child", saveAfterRestoring (paramsWith (child ("MIX", "0.5") + child ("WARP", "60.0"))) },
 
-        { "save-beyond-the-tag-limit", wrap ("<PARAMS>" + child ("WARP", "50.0")
-                                                      + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
+        { "many-unbound-children", wrap (paramsWith (child ("WARP", "50.0") + juce::String::repeatedString (child ("X", "1"), 300))) },
+        { "nested-to-the-depth-limit", wrap (paramsWith (nestedChildren (SavedStateReader::maxDepth - 1))) },
+        { "nested-beyond-the-depth-limit", wrap (paramsWith (nestedChildren (SavedStateReader::maxDepth))) },
+        { "markup-in-comments-and-cdata", wrap (paramsWith ("<!-- tape & echo <?a?>b -->" + child ("WARP", "50")
+                                                            + "<![CDATA[a & b <? c <!DOCTYPE d>]]>")) },
+        { "markup-in-attribute-values", wrap (paramsWith ("<PARAM id=\"WARP\" value=\"50\" a=\"<?a?>b\" b='<!--' c=\"<![CDATA[\"/>")) },
         { "lower-case-root", wrap (paramsWith (child ("WARP", "50.0"), "params")) },
         { "mixed-case-root", wrap (paramsWith (child ("STRETCH", "1000.0"), "Params")) },
         { "root-named-param", wrap (paramsWith (child ("WARP", "50.0"), "PARAM")) },

@@ -13,6 +13,28 @@ const juce::String openRoot = declaration + "<PARAMS>";
 const juce::String warpTo50 = "<PARAM id=\"WARP\" value=\"50.0\"/>";
 const juce::String allThreeWithWarpAt50 = "<PARAM id=\"FEEDBACK\" value=\"40.0\"/><PARAM id=\"STRETCH\" value=\"300.0\"/>" + warpTo50;
 
+juce::String params (const juce::String& inside)
+{
+    return openRoot + inside + "</PARAMS>";
+}
+
+// Unbound children, as the writer spells them.
+juce::String unboundChildren (int count)
+{
+    juce::String children;
+    for (int i = 0; i < count; ++i)
+        children << "<PARAM id=\"X" << i << "\" value=\"1\"/>";
+    return children;
+}
+
+// A chain of elements below the root whose last one is at the given depth,
+// the root being at depth 1.
+juce::String chainDownTo (int depth)
+{
+    const auto numOpen = depth - 2;
+    return juce::String::repeatedString ("<a>", numOpen) + "<a/>" + juce::String::repeatedString ("</a>", numOpen);
+}
+
 // Raw bytes between two texts, which a juce::String could not carry.
 juce::MemoryBlock withBytes (const juce::String& before, std::initializer_list<juce::uint8> bytes, const juce::String& after = {})
 {
@@ -71,8 +93,6 @@ TEST (StateRobustness, EverySeedPassesTheRestoreCheck)
 // leaves it at 60 and the tree as it was.
 TEST (StateRobustness, HostileBlocksAreIgnored)
 {
-    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
-
     const struct { const char* name; juce::MemoryBlock block; } cases[] = {
         // Found by the fuzzer: malformed UTF-8 just before the end tag.
         { "malformed UTF-8", withBytes (openRoot + warpTo50, { 0xf4, 0xf4, 0xf4 }, "</PARAMS>") },
@@ -90,10 +110,18 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
         { "instruction followed by text", stateblocks::wrap (params ("<?a?>b" + warpTo50)) },
         { "any instruction after the declaration", stateblocks::wrap (params ("<?a?>" + warpTo50)) },
         { "deep nesting", stateblocks::wrap (params (warpTo50 + juce::String::repeatedString ("<a>", 30000))) },
-        // The declaration, the root's two tags, three children and the rest.
-        { "too many tags", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 5))) },
-        // The input fits, but not its save, to which the parameter state adds two children.
-        { "save beyond the tag limit", stateblocks::wrap ("<PARAMS>" + warpTo50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 3) + "</PARAMS>") },
+        // The parser takes an element without children one call deeper too.
+        { "empty element beyond the depth limit", stateblocks::wrap (params (allThreeWithWarpAt50 + chainDownTo (SavedStateReader::maxDepth + 1))) },
+        { "open element beyond the depth limit", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<a>", SavedStateReader::maxDepth)
+                                                                            + juce::String::repeatedString ("</a>", SavedStateReader::maxDepth))) },
+        // What ends a comment or CDATA section ends it, and markup opening one
+        // inside an attribute value is text there.
+        { "instruction between comments", stateblocks::wrap (params ("<!-- a --><?b?><!-- -->" + warpTo50)) },
+        { "reference between CDATA sections", stateblocks::wrap (params ("<![CDATA[ a ]]>&#55296;<![CDATA[ ]]>" + warpTo50)) },
+        { "comment opened in an attribute value", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"<!--\" b=\"&#55296;\" c=\"-->\"/>")) },
+        { "CDATA section opened in an attribute value", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"<![CDATA[\" b=\"&#55296;\" c=\"]]>\"/>")) },
+        { "instruction inside a tag", stateblocks::wrap (params ("<PARAM <?a?> id=\"WARP\" value=\"50.0\"/>")) },
+        { "document type after a comment", stateblocks::wrap (declaration + "<!-- a --><!DOCTYPE PARAMS [<!ENTITY a \"&a;\">]><PARAMS>" + warpTo50 + "</PARAMS>") },
         { "markup in an unknown entity", stateblocks::wrap (params (warpTo50 + "&<a>&#x31;</a>")) },
         { "bare ampersand", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" note=\"a & b\"/>")) },
         { "hex reference at the end", stateblocks::wrap (openRoot + warpTo50 + "&#x3") },
@@ -113,23 +141,52 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
 }
 
 // What the guards must still let through: everything the writer produces,
-// any text JUCE's parser reads safely, and extra children up to the limit.
+// any text JUCE's parser reads safely and markup that it reads as text.
+// LargeAndDeepBlocksAreSavedAgain covers size and depth.
 TEST (StateRobustness, WellFormedBlocksStillRestore)
 {
-    const auto params = [] (const juce::String& inside) { return openRoot + inside + "</PARAMS>"; };
-
     const struct { const char* name; juce::String text; } cases[] = {
         { "escapes the writer uses", params (warpTo50 + "<PARAM id=\"MIX\" a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#233;\"/>") },
         { "references in other case and hex", params ("<PARAM id=\"W&#x41;RP\" value=\"&#53;0.0\" a=\"&AMP;&#X1D11E;\"/>") },
         { "multi-byte characters", params (warpTo50 + juce::String::fromUTF8 ("<PARAM id=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\"/>")) },
         { "comments and text", params ("<!-- note -->" + warpTo50 + "text<![CDATA[<not a tag>]]>") },
-        { "tags up to the limit", params (allThreeWithWarpAt50 + juce::String::repeatedString ("<X/>", SavedStateReader::maxTags - 6)) },
+        { "ampersand in a comment", params ("<!-- tape & echo -->" + warpTo50) },
+        { "markup in a CDATA section", params (warpTo50 + "<![CDATA[a & b <? c]]>") },
+        { "instruction, references and document type in a comment",
+          params ("<!-- <?a?>b &bogus; &<a>&#x31;</a> <!DOCTYPE a [<!ENTITY b \"&b;\">]> -->" + warpTo50) },
+        { "the same in a CDATA section", params ("<![CDATA[<?a?>b &bogus; &<a>&#x31;</a> <!DOCTYPE a> <!--]]>" + warpTo50) },
+        { "markup in attribute values", params ("<PARAM id=\"MIX\" a=\"<?a?>b\" b=\"<!DOCTYPE a>\" c='<!--'/>" + warpTo50) },
     };
 
     for (const auto& c : cases)
     {
         EditedProcessor fixture;
         EXPECT_EQ (fixture.restore (stateblocks::wrap (c.text)), 50.0f) << c.name;
+    }
+}
+
+// Extra children and levels stay in the tree and are saved again, and the
+// save restores to the same state.
+TEST (StateRobustness, LargeAndDeepBlocksAreSavedAgain)
+{
+    const struct { const char* name; juce::String inside; } cases[] = {
+        { "many unbound children", unboundChildren (300) },
+        { "nesting down to the depth limit", chainDownTo (SavedStateReader::maxDepth) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = stateblocks::wrap (params (warpTo50 + c.inside));
+        EXPECT_EQ (checkStateRestore (block.getData(), static_cast<int> (block.getSize())), juce::String()) << c.name;
+
+        EditedProcessor restored;
+        ASSERT_EQ (restored.restore (block), 50.0f) << c.name;
+        const auto save = restored.save();
+        EXPECT_NE (save.find (c.inside.toStdString()), std::string::npos) << c.name;
+
+        EditedProcessor reloaded;
+        EXPECT_EQ (reloaded.restore (stateblocks::wrap (juce::String (save))), 50.0f) << c.name;
+        EXPECT_EQ (reloaded.save(), save) << c.name;
     }
 }
 
