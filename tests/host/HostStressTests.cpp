@@ -93,16 +93,6 @@ private:
 // Texts a user might type into a host's parameter field.
 const std::array<std::u16string, 7> typedTexts { u"", u"abc", u"nan", u"-inf", u"1e40", u"12,5", u"  33.3 %" };
 
-std::string textOf (Vst::IEditController& controller, Vst::ParamID id, Vst::ParamValue normalised)
-{
-    Vst::String128 text {};
-
-    if (controller.getParamStringByValue (id, normalised, text) != kResultOk)
-        return "(no text)";
-
-    return host::toUtf8 (text);
-}
-
 // The host's audio thread: blocks of noise of varying length, each carrying
 // the parameter changes that are waiting. Fails on the first bad block.
 void processBlocks (host::PluginInstance& instance, PendingChanges& pending, const std::atomic<bool>& stop,
@@ -168,10 +158,10 @@ void automateAndConvert (Vst::IEditController& controller, PendingChanges& pendi
 
             if (controller.getParamStringByValue (id, value, text) != kResultOk
                 || controller.getParamValueByString (id, text, parsed) != kResultOk
-                || textOf (controller, id, parsed) != host::toUtf8 (text))
+                || host::parameterText (controller, id, parsed) != host::toUtf8 (text))
             {
                 ADD_FAILURE() << "text \"" << host::toUtf8 (text) << "\" of parameter " << id << " at " << value
-                              << " reads back as " << parsed << ", \"" << textOf (controller, id, parsed) << "\"";
+                              << " reads back as " << parsed << ", \"" << host::parameterText (controller, id, parsed) << "\"";
                 return;
             }
 
@@ -309,7 +299,7 @@ protected:
         ASSERT_EQ (instance.setState (saved), kResultOk);
 
         for (const auto& setting : settings)
-            EXPECT_EQ (textOf (controller, setting.id, controller.getParamNormalized (setting.id)), setting.text);
+            EXPECT_EQ (host::parameterText (controller, setting.id, controller.getParamNormalized (setting.id)), setting.text);
 
         EXPECT_EQ (instance.getState(), saved);
     }
