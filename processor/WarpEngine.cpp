@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined (__SSE2__)
  #include <xmmintrin.h>
@@ -190,6 +191,26 @@ Value catmullRom (Value y0, Value y1, Value y2, Value y3, Value frac) noexcept
     return ((c3 * frac + c2) * frac + c1) * frac + y1;
 }
 
+// Taps near the float limit overflow the sums above (2.5 times a tap, or the
+// difference of two of opposite sign), and the read comes out infinite or NaN
+// even where the interpolated value lies in range. The same sums on taps 16
+// times smaller stay within the range for any finite taps; scaling back
+// overflows only where the value itself lies beyond the float range.
+float catmullRomOfLoudTaps (float y0, float y1, float y2, float y3, float frac) noexcept
+{
+    constexpr auto down = 1.0f / 16.0f;
+    return catmullRom (y0 * down, y1 * down, y2 * down, y3 * down, frac) * 16.0f;
+}
+
+bool allFinite (const float* values, int count) noexcept
+{
+    // An integer sum without early exit, so that the loop vectorises.
+    auto nonFinite = 0;
+    for (int i = 0; i < count; ++i)
+        nonFinite |= FastMath::isFinite (values[i]) ? 0 : 1;
+    return nonFinite == 0;
+}
+
 #if defined (__SSE2__)
 // Each sample's four taps lie side by side in the line, so four loads and a
 // transpose give the taps of four samples, position by position.
@@ -238,28 +259,45 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
         }
         else
         {
-            const auto wrap = [length = delayLineLength] (int index) noexcept
-            {
-                return index < 0 ? index + length : (index >= length ? index - length : index);
-            };
-
             for (int i = start; i < end; ++i)
             {
                 const auto first = taps.first[i];
-                delayed[i] = catmullRom (line[wrap (first)], line[wrap (first + 1)],
-                                         line[wrap (first + 2)], line[wrap (first + 3)], taps.frac[i]);
+                delayed[i] = catmullRom (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
+                                         line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)], taps.frac[i]);
             }
         }
 
+        // Only reads from the loudest lines get here, so it may be slow.
+        if (! allFinite (delayed + start, end - start))
+            rereadLoudTaps (taps, start, end, line, delayed);
+
         for (int i = start; i < end; ++i)
         {
+            // A read beyond the float range saturates the feedback like any
+            // loud one; held at the largest float, it also gives 0 without feedback.
+            constexpr auto largest = std::numeric_limits<float>::max();
             const auto x = samples[i];
-            const auto fedBack = FastMath::tanh (delayed[i] * feedback) + x;
+            const auto fedBack = FastMath::tanh (std::clamp (delayed[i], -largest, largest) * feedback) + x;
 
             // Once in the line, a non-finite sample would spoil every later
             // read that touches it, so silence is stored in its place.
             written[i] = FastMath::select (FastMath::isFinite (fedBack), fedBack, 0.0f);
             samples[i] = delayed[i] + x;
         }
+    }
+}
+
+void WarpEngine::rereadLoudTaps (const TapPositions& taps, int start, int end, const float* line,
+                                 float* delayed) const noexcept
+{
+    for (int i = start; i < end; ++i)
+    {
+        if (FastMath::isFinite (delayed[i]))
+            continue;
+
+        const auto first = taps.first[i];
+        delayed[i] = catmullRomOfLoudTaps (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
+                                           line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)],
+                                           taps.frac[i]);
     }
 }
