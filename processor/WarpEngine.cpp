@@ -202,15 +202,6 @@ float catmullRomOfLoudTaps (float y0, float y1, float y2, float y3, float frac) 
     return catmullRom (y0 * down, y1 * down, y2 * down, y3 * down, frac) * 16.0f;
 }
 
-bool allFinite (const float* values, int count) noexcept
-{
-    // An integer sum without early exit, so that the loop vectorises.
-    auto nonFinite = 0;
-    for (int i = 0; i < count; ++i)
-        nonFinite |= FastMath::isFinite (values[i]) ? 0 : 1;
-    return nonFinite == 0;
-}
-
 #if defined (__SSE2__)
 // Each sample's four taps lie side by side in the line, so four loads and a
 // transpose give the taps of four samples, position by position.
@@ -229,7 +220,7 @@ forcedinline void interpolateFour (const float* line, const int* first, const fl
 FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, int count, float* samples,
                                                       float* line, float feedback) const noexcept
 {
-    float delayed[chunkLength];
+    float delayed[chunkLength], dry[chunkLength];
     auto* written = line + writeIndex;
 
     // A run no longer than the shortest reach reads nothing that the run
@@ -267,37 +258,53 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
             }
         }
 
-        // Only reads from the loudest lines get here, so it may be slow.
-        if (! allFinite (delayed + start, end - start))
-            rereadLoudTaps (taps, start, end, line, delayed);
+        auto overflowed = 0;
 
         for (int i = start; i < end; ++i)
         {
-            // A read beyond the float range saturates the feedback like any
-            // loud one; held at the largest float, it also gives 0 without feedback.
-            constexpr auto largest = std::numeric_limits<float>::max();
             const auto x = samples[i];
-            const auto fedBack = FastMath::tanh (std::clamp (delayed[i], -largest, largest) * feedback) + x;
+            const auto fedBack = FastMath::tanh (delayed[i] * feedback) + x;
 
             // Once in the line, a non-finite sample would spoil every later
             // read that touches it, so silence is stored in its place.
             written[i] = FastMath::select (FastMath::isFinite (fedBack), fedBack, 0.0f);
             samples[i] = delayed[i] + x;
+            dry[i] = x;
+
+            // Gathered in an integer, without a branch, so that the loop vectorises.
+            overflowed |= FastMath::isFinite (delayed[i]) ? 0 : 1;
         }
+
+        // Only the loudest lines get here, so this may be slow; checking in the
+        // loop above and keeping the dry input costs less than a pass of its own.
+        if (overflowed != 0)
+            redoOverflowedReads (taps, start, end, line, delayed, dry, samples, feedback);
     }
 }
 
-void WarpEngine::rereadLoudTaps (const TapPositions& taps, int start, int end, const float* line,
-                                 float* delayed) const noexcept
+void WarpEngine::redoOverflowedReads (const TapPositions& taps, int start, int end, float* line,
+                                      const float* delayed, const float* dry, float* samples,
+                                      float feedback) const noexcept
 {
+    auto* written = line + writeIndex;
+
     for (int i = start; i < end; ++i)
     {
         if (FastMath::isFinite (delayed[i]))
             continue;
 
+        // The run wrote nothing that it reads, so the taps are still those of the first read.
         const auto first = taps.first[i];
-        delayed[i] = catmullRomOfLoudTaps (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
-                                           line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)],
-                                           taps.frac[i]);
+        const auto read = catmullRomOfLoudTaps (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
+                                                line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)],
+                                                taps.frac[i]);
+
+        // A read beyond the float range saturates the feedback like any loud
+        // one; held at the largest float, it also gives 0 without feedback.
+        constexpr auto largest = std::numeric_limits<float>::max();
+        const auto x = dry[i];
+        const auto fedBack = FastMath::tanh (std::clamp (read, -largest, largest) * feedback) + x;
+        written[i] = FastMath::isFinite (fedBack) ? fedBack : 0.0f;
+        samples[i] = read + x;
     }
 }

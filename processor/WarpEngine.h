@@ -47,9 +47,9 @@ private:
                                               float feedback) const noexcept;
 
     // Reads again, from taps scaled down, the samples of [start, end) whose
-    // reads overflowed: the line's finite content never gives NaN.
-    void rereadLoudTaps (const TapPositions& taps, int start, int end, const float* line,
-                         float* delayed) const noexcept;
+    // first reads overflowed, and writes their output and feedback anew.
+    void redoOverflowedReads (const TapPositions& taps, int start, int end, float* line, const float* delayed,
+                              const float* dry, float* samples, float feedback) const noexcept;
 
     double sampleRate = 44100.0;
     int delayLineLength = 44100;
