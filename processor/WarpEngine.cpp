@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #if defined (__SSE2__)
  #include <xmmintrin.h>
@@ -190,6 +191,17 @@ Value catmullRom (Value y0, Value y1, Value y2, Value y3, Value frac) noexcept
     return ((c3 * frac + c2) * frac + c1) * frac + y1;
 }
 
+// Taps near the float limit overflow the sums above (2.5 times a tap, or the
+// difference of two of opposite sign), and the read comes out infinite or NaN
+// even where the interpolated value lies in range. The same sums on taps 16
+// times smaller stay within the range for any finite taps; scaling back
+// overflows only where the value itself lies beyond the float range.
+float catmullRomOfLoudTaps (float y0, float y1, float y2, float y3, float frac) noexcept
+{
+    constexpr auto down = 1.0f / 16.0f;
+    return catmullRom (y0 * down, y1 * down, y2 * down, y3 * down, frac) * 16.0f;
+}
+
 #if defined (__SSE2__)
 // Each sample's four taps lie side by side in the line, so four loads and a
 // transpose give the taps of four samples, position by position.
@@ -208,7 +220,7 @@ forcedinline void interpolateFour (const float* line, const int* first, const fl
 FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, int count, float* samples,
                                                       float* line, float feedback) const noexcept
 {
-    float delayed[chunkLength];
+    float delayed[chunkLength], dry[chunkLength];
     auto* written = line + writeIndex;
 
     // A run no longer than the shortest reach reads nothing that the run
@@ -238,18 +250,15 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
         }
         else
         {
-            const auto wrap = [length = delayLineLength] (int index) noexcept
-            {
-                return index < 0 ? index + length : (index >= length ? index - length : index);
-            };
-
             for (int i = start; i < end; ++i)
             {
                 const auto first = taps.first[i];
-                delayed[i] = catmullRom (line[wrap (first)], line[wrap (first + 1)],
-                                         line[wrap (first + 2)], line[wrap (first + 3)], taps.frac[i]);
+                delayed[i] = catmullRom (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
+                                         line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)], taps.frac[i]);
             }
         }
+
+        auto overflowed = 0;
 
         for (int i = start; i < end; ++i)
         {
@@ -260,6 +269,42 @@ FERNOVALE_VECTORISED void WarpEngine::processChannel (const TapPositions& taps, 
             // read that touches it, so silence is stored in its place.
             written[i] = FastMath::select (FastMath::isFinite (fedBack), fedBack, 0.0f);
             samples[i] = delayed[i] + x;
+            dry[i] = x;
+
+            // Gathered in an integer, without a branch, so that the loop vectorises.
+            overflowed |= FastMath::isFinite (delayed[i]) ? 0 : 1;
         }
+
+        // Only the loudest lines get here, so this may be slow; checking in the
+        // loop above and keeping the dry input costs less than a pass of its own.
+        if (overflowed != 0)
+            redoOverflowedReads (taps, start, end, line, delayed, dry, samples, feedback);
+    }
+}
+
+void WarpEngine::redoOverflowedReads (const TapPositions& taps, int start, int end, float* line,
+                                      const float* delayed, const float* dry, float* samples,
+                                      float feedback) const noexcept
+{
+    auto* written = line + writeIndex;
+
+    for (int i = start; i < end; ++i)
+    {
+        if (FastMath::isFinite (delayed[i]))
+            continue;
+
+        // The run wrote nothing that it reads, so the taps are still those of the first read.
+        const auto first = taps.first[i];
+        const auto read = catmullRomOfLoudTaps (line[wrapIntoLine (first)], line[wrapIntoLine (first + 1)],
+                                                line[wrapIntoLine (first + 2)], line[wrapIntoLine (first + 3)],
+                                                taps.frac[i]);
+
+        // A read beyond the float range saturates the feedback like any loud
+        // one; held at the largest float, it also gives 0 without feedback.
+        constexpr auto largest = std::numeric_limits<float>::max();
+        const auto x = dry[i];
+        const auto fedBack = FastMath::tanh (std::clamp (read, -largest, largest) * feedback) + x;
+        written[i] = FastMath::isFinite (fedBack) ? fedBack : 0.0f;
+        samples[i] = read + x;
     }
 }

@@ -31,6 +31,12 @@ private:
 
     bool isPrepared() const noexcept;
 
+    // A tap index at most one line length outside the line, brought into it.
+    int wrapIntoLine (int index) const noexcept
+    {
+        return index < 0 ? index + delayLineLength : (index >= delayLineLength ? index - delayLineLength : index);
+    }
+
     // Moves the glide, the noise and both oscillators on by one chunk and
     // works out where each of its samples reads the line.
     FERNOVALE_VECTORISED void advanceModulation (TapPositions& taps, int count, float targetDelay, float warp,
@@ -39,6 +45,11 @@ private:
     // Reads, feeds back and writes one chunk of one channel.
     FERNOVALE_VECTORISED void processChannel (const TapPositions& taps, int count, float* samples, float* line,
                                               float feedback) const noexcept;
+
+    // Reads again, from taps scaled down, the samples of [start, end) whose
+    // first reads overflowed, and writes their output and feedback anew.
+    void redoOverflowedReads (const TapPositions& taps, int start, int end, float* line, const float* delayed,
+                              const float* dry, float* samples, float feedback) const noexcept;
 
     double sampleRate = 44100.0;
     int delayLineLength = 44100;

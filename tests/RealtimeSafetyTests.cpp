@@ -165,9 +165,12 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhileParametersMove)
 
         for (int block = 0; block < blocksPerLayout; ++block)
         {
+            // Every fifth block near the float limit, whose echoes take the engine's slower path.
             const auto size = blockSizes[block % std::size (blockSizes)];
             for (int channel = 0; channel < numChannels; ++channel)
                 storage.copyFrom (channel, 0, noise, channel, 0, size);
+            if (block % 5 == 4)
+                storage.applyGain (0, size, 2.0e38f);
 
             juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), numChannels, size);
             total += AudioThreadMonitor::countDuring ([&] { processor.processBlock (buffer, midi); });

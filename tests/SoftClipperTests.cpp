@@ -30,6 +30,9 @@ TEST (SoftClipper, TransferCurve)
         { 1.7f, 0.99f, 0.0f },
         { -1.7f, -0.99f, 0.0f },
         { 10.0f, 0.99f, 0.0f },
+        { 3.0e38f, 0.99f, 0.0f },
+        { std::numeric_limits<float>::max(), 0.99f, 0.0f },
+        { std::numeric_limits<float>::lowest(), -0.99f, 0.0f },
         { infinity, 0.99f, 0.0f },
         { -infinity, -0.99f, 0.0f },
     };

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -144,3 +146,68 @@ TEST_P (Stability, RandomSettingsAndInputStayBounded)
 
 INSTANTIATE_TEST_SUITE_P (SampleRates, Stability, ::testing::Values (22050.0, 44100.0, 48000.0, 96000.0, 192000.0),
                           [] (const auto& info) { return std::to_string (static_cast<int> (info.param)) + "Hz"; });
+
+// Finite input, however loud: the echo of samples near the float limit,
+// neighbours of opposite sign above all, must neither overflow into NaN nor
+// fall silent. It comes back at the ceiling, and nothing passes it.
+TEST (LoudInput, EchoesOfTheLargestFloatsStayFiniteAndReachTheCeiling)
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    constexpr double sampleRate = 44100.0;
+    constexpr int burstLength = 300;
+    constexpr int blockSize = 512;
+
+    const struct { const char* name; std::vector<float> pattern; } bursts[] = {
+        { "3e38", { 3.0e38f } },
+        { "largest", { largest } },
+        { "lowest", { -largest } },
+        { "alternating signs", { largest, -largest } },
+        // Read half-way between the middle two, the weights' signs match these.
+        { "pairs of signs", { -largest, largest, largest, -largest } },
+        { "mixed with quiet samples", { 3.0e38f, 0.25f, -largest, largest, -0.5f } },
+    };
+
+    for (const auto& burst : bursts)
+        for (const auto warp : { 0.0f, 100.0f })
+            for (const auto stretch : { 10.0f, 2000.0f })
+                for (const auto feedback : { 0.0f, 120.0f })
+                {
+                    SCOPED_TRACE (testing::Message() << burst.name << ", warp " << warp << ", stretch "
+                                                     << stretch << ", feedback " << feedback);
+                    PreparedProcessor fixture (sampleRate, blockSize);
+                    fixture.set ("WARP", warp);
+                    fixture.set ("STRETCH", stretch);
+                    fixture.set ("FEEDBACK", feedback);
+
+                    // Past the longest modulated delay after the burst, so its echo is heard in silence.
+                    const auto totalLength = static_cast<int> (stretch * 0.001f * sampleRate) + burstLength + 2000;
+                    auto loudestEcho = 0.0f;
+
+                    for (int done = 0; done < totalLength; done += blockSize)
+                    {
+                        juce::AudioBuffer<float> block (2, blockSize);
+                        block.clear();
+                        const auto& pattern = burst.pattern;
+                        for (int i = 0; i < blockSize && done + i < burstLength; ++i)
+                        {
+                            const auto x = pattern[static_cast<size_t> (done + i) % pattern.size()];
+                            block.setSample (0, i, x);
+                            block.setSample (1, i, -x);
+                        }
+
+                        fixture.process (block);
+
+                        for (int channel = 0; channel < 2; ++channel)
+                            for (int i = 0; i < blockSize; ++i)
+                            {
+                                const auto y = block.getSample (channel, i);
+                                ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= 0.99f)
+                                    << y << " on channel " << channel << " at sample " << done + i;
+                                if (done + i >= burstLength)
+                                    loudestEcho = std::max (loudestEcho, std::abs (y));
+                            }
+                    }
+
+                    EXPECT_EQ (loudestEcho, 0.99f);
+                }
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 using Probe = WarpEngineProbe;
@@ -98,12 +99,21 @@ public:
                 const auto y2 = taps[static_cast<size_t> (wrap (k + 1))];
                 const auto y3 = taps[static_cast<size_t> (wrap (k + 2))];
 
-                const auto c1 = (y2 - y0) * 0.5f;
-                const auto c2 = ((y0 - y1 * 2.5f) + (y2 + y2)) - y3 * 0.5f;
-                const auto c3 = (y1 - y2) * 1.5f + (y3 - y0) * 0.5f;
-                const auto delayed = ((c3 * frac + c2) * frac + c1) * frac + y1;
+                const auto interpolate = [frac] (float t0, float t1, float t2, float t3)
+                {
+                    const auto c1 = (t2 - t0) * 0.5f;
+                    const auto c2 = ((t0 - t1 * 2.5f) + (t2 + t2)) - t3 * 0.5f;
+                    const auto c3 = (t1 - t2) * 1.5f + (t3 - t0) * 0.5f;
+                    return ((c3 * frac + c2) * frac + c1) * frac + t1;
+                };
 
-                const auto fedBack = FastMath::tanh (delayed * feedback) + x;
+                // Taps near the float limit: the same sums on taps 16 times smaller.
+                auto delayed = interpolate (y0, y1, y2, y3);
+                if (! std::isfinite (delayed))
+                    delayed = interpolate (y0 / 16.0f, y1 / 16.0f, y2 / 16.0f, y3 / 16.0f) * 16.0f;
+
+                constexpr auto largest = std::numeric_limits<float>::max();
+                const auto fedBack = FastMath::tanh (std::clamp (delayed, -largest, largest) * feedback) + x;
                 taps[static_cast<size_t> (writeIndex)] = std::isfinite (fedBack) ? fedBack : 0.0f;
                 block.setSample (channel, i, delayed + x);
             }
@@ -134,6 +144,7 @@ struct Scenario
     float warp, feedback;
     std::vector<float> stretches; // one per stretch of blocks, so the delay glides between them
     int totalSamples;
+    float amplitude = 0.9f; // of the noise in the first half
 };
 
 void expectSameBits (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected,
@@ -158,6 +169,10 @@ TEST (WarpEngineReference, ChunkedProcessingMatchesTheSampleBySampleAlgorithmToT
         // A 16-sample line: every chunk crosses its end.
         { "tiny line", 1.0, 2, 2, 1.0f, 1.1999999f, { 10.0f }, 3000 },
         { "line a little longer than a chunk", 40.0, 1, 1, 1.0f, 1.0f, { 500.0f, 10.0f }, 5000 },
+        // Taps near the float limit overflow the ordinary interpolation.
+        { "loud, short delays", 2000.0, 2, 2, 1.0f, 1.1999999f, { 10.0f, 300.0f }, 20000, std::numeric_limits<float>::max() },
+        { "loud, no feedback, past the end of the line", 48000.0, 2, 2, 1.0f, 0.0f, { 40.0f, 2000.0f }, 110000,
+          std::numeric_limits<float>::max() },
     };
 
     const int blockSizes[] = { 1, 64, 4096, 7, 65, 512, 63, 2, 1000 };
@@ -181,7 +196,7 @@ TEST (WarpEngineReference, ChunkedProcessingMatchesTheSampleBySampleAlgorithmToT
                                                                                    static_cast<int> (scenario.stretches.size()) - 1))];
 
             juce::AudioBuffer<float> input (scenario.blockChannels, size);
-            test::fillWithNoise (input, done < scenario.totalSamples / 2 ? 0.9f : 0.0f, block);
+            test::fillWithNoise (input, done < scenario.totalSamples / 2 ? scenario.amplitude : 0.0f, block);
 
             juce::AudioBuffer<float> actual (input), expected (input);
             engine.process (actual, scenario.warp, stretch, scenario.feedback);

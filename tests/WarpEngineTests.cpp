@@ -257,20 +257,73 @@ TEST (WarpEngine, WithoutWarpOrFeedbackTheOutputIsInputPlusOneExactEcho)
 
 TEST (WarpEngine, WithoutFeedbackTheLineHoldsTheDryInputExactly)
 {
-    WarpEngine engine;
-    engine.prepare (44100.0, 2);
+    juce::AudioBuffer<float> noise (2, 4096);
+    test::fillWithNoise (noise, 0.9f, 3);
 
-    juce::AudioBuffer<float> block (2, 4096);
-    test::fillWithNoise (block, 0.9f, 3);
-    const juce::AudioBuffer<float> input (block);
-
-    // Full warp: the delay wobbles, but nothing of it reaches the line.
-    engine.process (block, 1.0f, 10.0f, 0.0f);
-
-    const auto& line = Probe::delayLine (engine);
+    // Repeated, these signs make reads half-way along come out beyond the
+    // float range, so the read itself is infinite.
+    juce::AudioBuffer<float> loud (2, 4096);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < 4096; ++i)
-            ASSERT_EQ (line.getSample (channel, i), input.getSample (channel, i));
+            loud.setSample (channel, i, (i % 4 == 1 || i % 4 == 2) == (channel == 0) ? 3.0e38f : -3.0e38f);
+
+    for (const auto* input : { &noise, &loud })
+    {
+        SCOPED_TRACE (input == &noise ? "noise" : "loud");
+        WarpEngine engine;
+        engine.prepare (44100.0, 2);
+
+        // Full warp: the delay wobbles, but nothing of it reaches the line.
+        juce::AudioBuffer<float> block (*input);
+        engine.process (block, 1.0f, 10.0f, 0.0f);
+
+        const auto& line = Probe::delayLine (engine);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 4096; ++i)
+                ASSERT_EQ (line.getSample (channel, i), input->getSample (channel, i)) << "channel " << channel << " slot " << i;
+    }
+}
+
+// The read is linear in the taps, so without feedback an input scaled by a
+// power of two gives the output scaled by it, to the bit. Scaled up to the
+// float limit, the taps overflow the ordinary sums of the interpolation,
+// while the read itself (at most 1.25 times the largest tap) stays in range.
+TEST (WarpEngine, ALoudInputGivesTheQuietOutputScaled)
+{
+    constexpr auto scale = 0x1p127f;
+    constexpr int length = 16384;
+
+    juce::AudioBuffer<float> quietInput (2, length);
+    test::fillWithNoise (quietInput, 1.0f, 8);
+    juce::AudioBuffer<float> loudInput (quietInput);
+    loudInput.applyGain (scale);
+
+    for (const auto warp : { 0.0f, 1.0f })
+        for (const auto stretchMs : { 10.0f, 300.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "warp " << warp << ", stretch " << stretchMs);
+            WarpEngine quietEngine, loudEngine;
+            for (auto* engine : { &quietEngine, &loudEngine })
+            {
+                engine->prepare (44100.0, 2);
+                Probe::random (*engine).setSeed (77);
+            }
+
+            juce::AudioBuffer<float> quiet (quietInput), loud (loudInput);
+            for (int start = 0; start < length; start += 512)
+            {
+                juce::AudioBuffer<float> quietBlock (quiet.getArrayOfWritePointers(), 2, start, 512);
+                juce::AudioBuffer<float> loudBlock (loud.getArrayOfWritePointers(), 2, start, 512);
+                quietEngine.process (quietBlock, warp, stretchMs, 0.0f);
+                loudEngine.process (loudBlock, warp, stretchMs, 0.0f);
+            }
+
+            // Where the sum of dry and delayed lies past the float limit, so does the scaled quiet one.
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (test::bitsOf (loud.getSample (channel, i)), test::bitsOf (quiet.getSample (channel, i) * scale))
+                        << "channel " << channel << " sample " << i << ": " << loud.getSample (channel, i);
+        }
 }
 
 TEST (WarpEngine, WarpZeroKeepsTheGlidedDelayButAdvancesPhasesAndNoise)
