@@ -7,7 +7,7 @@ packages="
     build-essential cmake ninja-build pkg-config dpkg-dev patch
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev
     libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
-    libxrandr-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
+    libxrandr-dev libxrender-dev libxtst-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libbenchmark-dev
     libflac-dev libvorbis-dev libogg-dev
     xvfb xauth fonts-dejavu-core

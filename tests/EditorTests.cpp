@@ -516,6 +516,52 @@ TEST_F (EditorTest, DoubleClickAndAltClickResetToTheDefault)
     }
 }
 
+TEST_F (EditorTest, ArrowKeysStepAKnobAsOneGestureEach)
+{
+    const struct { int column; juce::KeyPress key; bool handled; float expected; const char* text; } table[] = {
+        { 0, juce::KeyPress (juce::KeyPress::upKey), true, 25.1f, "25.1 %" },
+        { 0, juce::KeyPress (juce::KeyPress::leftKey), true, 24.9f, "24.9 %" },
+        { 1, juce::KeyPress (juce::KeyPress::rightKey), true, 301.0f, "301 ms" },
+        { 2, juce::KeyPress (juce::KeyPress::downKey), true, 39.9f, "39.9 %" },
+        // Keys with a modifier, and other keys, are not the knob's.
+        { 0, juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0), false, 25.0f, "25.0 %" },
+        { 1, juce::KeyPress (juce::KeyPress::pageUpKey), false, 300.0f, "300 ms" },
+    };
+
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE (row.key.getTextDescription());
+        setParameter (row.column, parameter (row.column).convertFrom0to1 (parameter (row.column).getDefaultValue()));
+        ParameterRecorder recorder (parameter (row.column));
+
+        EXPECT_EQ (knob (row.column).keyPressed (row.key), row.handled);
+
+        EXPECT_NEAR (rawValue (row.column), row.expected, 1e-4);
+        EXPECT_EQ (textBox (knob (row.column)).getText(), row.text);
+
+        if (row.handled)
+            EXPECT_TRUE (recorder.reportedOneGesture());
+        else
+            EXPECT_TRUE (recorder.gestures.empty());
+    }
+}
+
+// A key pressed while the mouse holds the knob belongs to the drag: one gesture, not one inside another.
+TEST_F (EditorTest, AKeyDuringADragJoinsTheDragsGesture)
+{
+    ParameterRecorder recorder (parameter (0));
+    auto& slider = knob (0);
+    const juce::Point<float> down { 68.0f, 150.0f };
+
+    slider.mouseDown (mouseEvent (slider, down, down, {}));
+    EXPECT_TRUE (slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    slider.mouseDrag (mouseEvent (slider, down.translated (0.0f, -25.0f), down, {}));
+    slider.mouseUp (mouseEvent (slider, down.translated (0.0f, -25.0f), down, {}));
+
+    EXPECT_TRUE (recorder.reportedOneGesture());
+    EXPECT_GT (recorder.valueChanges, 0);
+}
+
 TEST_F (EditorTest, ReopeningShowsTheCurrentValues)
 {
     setParameter (0, 80.0f);

@@ -1,9 +1,11 @@
 #include "HostEditorWindow.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace host
 {
@@ -37,8 +39,9 @@ int numXErrors()
     return xErrors;
 }
 
-HostEditorWindow::HostEditorWindow (HostRunLoop& runLoopToOffer)
+HostEditorWindow::HostEditorWindow (HostRunLoop& runLoopToOffer, Resizing resizingToUse)
     : runLoop (runLoopToOffer),
+      resizing (resizingToUse),
       display (XOpenDisplay (nullptr))
 {
     if (display == nullptr)
@@ -82,9 +85,57 @@ tresult PLUGIN_API HostEditorWindow::resizeView (IPlugView* view, ViewRect* newS
     if (view == nullptr || newSize == nullptr)
         return kInvalidArgument;
 
-    XResizeWindow (display, window, static_cast<unsigned int> (newSize->getWidth()),
-                   static_cast<unsigned int> (newSize->getHeight()));
+    if (resizing == Resizing::afterRequest)
+    {
+        requestingView = view;
+        requestedSize = *newSize;
+        return kResultTrue;
+    }
+
+    return resize (*view, *newSize);
+}
+
+void HostEditorWindow::resizeAsRequested()
+{
+    if (requestingView != nullptr && requestedSize.has_value())
+        resize (*requestingView, *std::exchange (requestedSize, std::nullopt));
+}
+
+tresult HostEditorWindow::resize (IPlugView& view, ViewRect newSize)
+{
+    XResizeWindow (display, window, static_cast<unsigned int> (newSize.getWidth()),
+                   static_cast<unsigned int> (newSize.getHeight()));
     XSync (display, False);
-    return view->onSize (newSize);
+    return view.onSize (&newSize);
+}
+
+ViewRect HostEditorWindow::size() const
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth);
+    return { 0, 0, static_cast<int32> (width), static_cast<int32> (height) };
+}
+
+HostWindowPixels HostEditorWindow::grab() const
+{
+    XSync (display, False);
+    const auto geometry = size();
+    HostWindowPixels pixels { geometry.getWidth(), geometry.getHeight(), {} };
+    auto* image = XGetImage (display, window, 0, 0, static_cast<unsigned int> (pixels.width),
+                             static_cast<unsigned int> (pixels.height), AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return {};
+
+    pixels.rgb.reserve (static_cast<size_t> (pixels.width * pixels.height));
+
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.rgb.push_back (static_cast<std::uint32_t> (XGetPixel (image, x, y) & 0xffffff));
+
+    XDestroyImage (image);
+    return pixels;
 }
 } // namespace host

@@ -5,6 +5,10 @@
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 // Xlib's header defines macros (None, Bool) that clash with GoogleTest, so it
 // stays out of here.
 struct _XDisplay;
@@ -17,25 +21,52 @@ namespace host
 bool prepareXlib();
 int numXErrors();
 
+// What the window shows: 0xRRGGBB per pixel, row by row.
+struct HostWindowPixels
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> rgb;
+
+    std::uint32_t at (int x, int y) const { return rgb[static_cast<size_t> (y * width + x)]; }
+};
+
 // The host's window for a plug-in view: a mapped X11 window to embed the view
 // in, and the frame through which the view asks for a new size and finds the
 // host's run loop.
 class HostEditorWindow final : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame>>
 {
 public:
-    explicit HostEditorWindow (HostRunLoop& runLoopToOffer);
+    // When the host gives the view the size it asks for: within resizeView, or
+    // later, as hosts that resize their windows asynchronously do.
+    enum class Resizing { withinRequest, afterRequest };
+
+    explicit HostEditorWindow (HostRunLoop& runLoopToOffer, Resizing resizingToUse = Resizing::withinRequest);
     ~HostEditorWindow() override;
 
     bool isOpen() const noexcept { return window != 0; }
 
     // The parent that IPlugView::attached takes for kPlatformTypeX11EmbedWindowID.
     void* parent() const noexcept;
+    unsigned long id() const noexcept { return window; }
+
+    // With Resizing::afterRequest: gives the view the size it last asked for, if any.
+    void resizeAsRequested();
+
+    // The window's size as the X server has it, and what it shows, the view
+    // embedded in it included.
+    Steinberg::ViewRect size() const;
+    HostWindowPixels grab() const;
 
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
 
 private:
+    Steinberg::tresult resize (Steinberg::IPlugView& view, Steinberg::ViewRect newSize);
+
     HostRunLoop& runLoop;
+    const Resizing resizing;
+    Steinberg::IPlugView* requestingView = nullptr;
+    std::optional<Steinberg::ViewRect> requestedSize;
     _XDisplay* display = nullptr;
     unsigned long window = 0;
 };
