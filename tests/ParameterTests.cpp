@@ -199,6 +199,11 @@ TEST (Parameters, TypedTextReading)
         { "WARP", " NAN %", 0.0f },
         { "WARP", "inf", 100.0f },
         { "STRETCH", "-inf", 10.0f },
+        // Exponents beyond any double reach the range's end or start.
+        { "FEEDBACK", "1e4294967297", 120.0f },
+        { "FEEDBACK", "5e-4294967296", 0.0f },
+        { "STRETCH", "12345678901234567890e2147483646", 2000.0f },
+        { "WARP", "-3e99999999999 %", 0.0f },
     };
 
     for (const auto& c : cases)
