@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -177,6 +178,15 @@ TEST (Parameters, SnappingAndClamping)
     warp.setValueNotifyingHost (1.7f);
     EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
     warp.setValueNotifyingHost (-0.3f);
+    EXPECT_EQ (rawValue (processor, "WARP"), 0.0f);
+
+    // Infinities too; NaN is no value and leaves the parameter as it is.
+    warp.setValueNotifyingHost (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
+    warp.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
+    EXPECT_EQ (warp.getValue(), 1.0f);
+    warp.setValueNotifyingHost (-std::numeric_limits<float>::infinity());
     EXPECT_EQ (rawValue (processor, "WARP"), 0.0f);
 }
 
