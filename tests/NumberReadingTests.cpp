@@ -30,6 +30,10 @@ TEST (NumberReading, ExponentsBeyondAnyDoubleSaturate)
         { fortyNines + "e-2147483647", 0.0 },
         { "1" + juce::String::repeatedString ("0", 1100), infinity },
         { "-1" + juce::String::repeatedString ("0", 1100) + ".5", -infinity },
+        // Zero is zero, whatever its exponent.
+        { "0e400", 0.0 },
+        { "-0.000e99999999999", -0.0 },
+        { "000e-4294967296", 0.0 },
     };
 
     for (const auto& c : cases)

@@ -221,7 +221,7 @@ TEST (StateRobustness, NaNTakesTheDefaultAndLongExponentsTheRangeEnds)
         { "nan", 25.0f },
         { " -NaN", 25.0f },
         { "1e2147483648", 100.0f },
-        { "0e99999999999", 100.0f }, // the reader judges the exponent alone, as it does 0e400
+        { "0e99999999999", 0.0f },   // zero, however large its exponent
         { "5.5E-2147483649", 0.0f },
         { "1e2147483647", 100.0f },
         { "1e-2147483647", 0.0f },
