@@ -14,15 +14,6 @@ float valueFromText (const juce::String& text)
     const auto value = text.getFloatValue();
     return std::isnan (value) ? 0.0f : value;
 }
-
-// Hands out the last finite value in place of a non-finite one.
-float finiteOrLast (float value, float& lastFinite) noexcept
-{
-    if (std::isfinite (value))
-        lastFinite = value;
-
-    return lastFinite;
-}
 } // namespace
 
 FernovaleAudioProcessor::FernovaleAudioProcessor()
@@ -82,9 +73,9 @@ void FernovaleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         buffer.clear (channel, 0, numSamples);
 
     // A multiplication, not a division by 100: the two differ in the last bit.
-    const auto warp = finiteOrLast (warpValue->load(), lastFiniteWarp) * 0.01f;
-    const auto stretchMs = finiteOrLast (stretchValue->load(), lastFiniteStretchMs);
-    const auto feedback = finiteOrLast (feedbackValue->load(), lastFiniteFeedback) * 0.01f;
+    const auto warp = warpValue->load() * 0.01f;
+    const auto stretchMs = stretchValue->load();
+    const auto feedback = feedbackValue->load() * 0.01f;
 
     engine.process (buffer, warp, stretchMs, feedback);
 

@@ -46,11 +46,6 @@ private:
     std::atomic<float>* stretchValue = nullptr;
     std::atomic<float>* feedbackValue = nullptr;
 
-    // The engine's arguments must be finite, but JUCE's ranges let a host's
-    // NaN through to the raw values; a block then takes the parameter's last
-    // finite value instead. Touched only on the audio thread.
-    float lastFiniteWarp = 25.0f, lastFiniteStretchMs = 300.0f, lastFiniteFeedback = 40.0f;
-
     WarpEngine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FernovaleAudioProcessor)

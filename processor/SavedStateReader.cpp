@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -347,55 +346,9 @@ bool repeatsAProperty (const juce::ValueTree& tree)
 
 const juce::Identifier idProperty ("id"), valueProperty ("value");
 
-// Whether juce::String::getDoubleValue would overflow an int (undefined
-// behaviour) on the text: it collects the exponent's digits in one, and adds
-// to it the integer digits beyond the 18 significant ones it keeps.
-bool overflowsNumberReader (const juce::String& text)
-{
-    constexpr juce::int64 largest = std::numeric_limits<int>::max();
-    auto p = text.getCharPointer().findEndOfWhitespace();
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    auto anyDigit = false;
-    juce::int64 significantIntegerDigits = 0;
-
-    for (auto pointFound = false; p.isDigit() || (! pointFound && *p == '.'); ++p)
-    {
-        if (*p == '.')
-        {
-            pointFound = true;
-            continue;
-        }
-
-        anyDigit = true;
-
-        if (! pointFound && (significantIntegerDigits > 0 || *p != '0'))
-            ++significantIntegerDigits;
-    }
-
-    if (! anyDigit || (*p != 'e' && *p != 'E'))
-        return false;
-
-    const auto negative = *++p == '-';
-
-    if (*p == '-' || *p == '+')
-        ++p;
-
-    juce::int64 exponent = 0;
-
-    for (; p.isDigit(); ++p)
-        if ((exponent = exponent * 10 + (*p - '0')) > largest)
-            return true;
-
-    return ! negative && exponent + juce::jmax (juce::int64 { 0 }, significantIntegerDigits - 18) > largest;
-}
-
 // A "value" reading as NaN would make its parameter NaN, and the audio path
-// would then fill the delay line with NaN for good; one that overflows the
-// number reader cannot be read at all. Both are treated as missing, so the
-// parameter takes its default as for a child without one.
+// would then fill the delay line with NaN for good. It is treated as missing,
+// so the parameter takes its default as for a child without one.
 void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : root)
@@ -403,7 +356,7 @@ void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValu
         if (parameters.getParameter (child[idProperty].toString()) == nullptr || ! child.hasProperty (valueProperty))
             continue;
 
-        if (overflowsNumberReader (child[valueProperty].toString()) || std::isnan (static_cast<float> (child[valueProperty])))
+        if (std::isnan (static_cast<float> (child[valueProperty])))
             child.removeProperty (valueProperty, nullptr);
     }
 }

@@ -147,16 +147,16 @@ TEST (BlockProcessing, LoudRandomSettingsStayFiniteAndBelowTheCeiling)
     }
 }
 
-// A host's NaN gets through JUCE's ranges into the raw values, but never into
-// the engine: each block takes the last finite value instead. So an instance
-// that was sent NaN sounds exactly like one that was not, until the host sends
-// a finite value again.
+// A host's NaN never enters a parameter: each keeps the value it had, also
+// before the first block. So an instance that was sent NaN sounds exactly like
+// one that was not.
 TEST (BlockProcessing, ANonFiniteParameterValueKeepsTheLastFiniteOne)
 {
     PlainEchoProcessor poisoned (40.0f), untouched (40.0f);
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
     // While NaN is sent, the untouched instance keeps the values before it.
     const struct { float warp, stretchMs, feedback; bool nanSent; } steps[] = {
+        { 0.0f, 10.0f, 40.0f, true },
         { 0.0f, 10.0f, 40.0f, false },
         { 0.0f, 10.0f, 40.0f, true },
         { 0.0f, 10.0f, 60.0f, false },
@@ -177,7 +177,8 @@ TEST (BlockProcessing, ANonFiniteParameterValueKeepsTheLastFiniteOne)
             if (s.nanSent)
             {
                 poisoned.parameter (identifier).setValueNotifyingHost (nan);
-                ASSERT_TRUE (std::isnan (poisoned.processor.parameters.getRawParameterValue (identifier)->load()));
+                ASSERT_EQ (poisoned.processor.parameters.getRawParameterValue (identifier)->load(),
+                           untouched.processor.parameters.getRawParameterValue (identifier)->load()) << identifier;
             }
             else
             {

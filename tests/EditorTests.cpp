@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,13 +29,18 @@ struct ParameterRecorder : juce::AudioProcessorParameter::Listener
     explicit ParameterRecorder (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
     ~ParameterRecorder() override { parameter.removeListener (this); }
 
-    void parameterValueChanged (int, float) override { ++valueChanges; }
+    void parameterValueChanged (int, float value) override
+    {
+        ++valueChanges;
+        allFinite = allFinite && std::isfinite (value);
+    }
     void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
 
     bool reportedOneGesture() const { return gestures == std::vector<bool> { true, false }; }
 
     juce::AudioProcessorParameter& parameter;
     int valueChanges = 0;
+    bool allFinite = true;
     std::vector<bool> gestures;
 };
 
@@ -560,6 +568,86 @@ TEST_F (EditorTest, AKeyDuringADragJoinsTheDragsGesture)
 
     EXPECT_TRUE (recorder.reportedOneGesture());
     EXPECT_GT (recorder.valueChanges, 0);
+}
+
+
+// JUCE's client hands the host's NaN, from a block or through the controller,
+// to setValueNotifyingHost; for a block on the audio thread, whose listeners
+// pass it on to the knob later. The parameter keeps its value and tells no
+// listener, so each knob goes on showing and drawing the value that is heard,
+// and a drag, the wheel or a key moves it on from there, with finite values only.
+TEST_F (EditorTest, HostNaNLeavesTheKnobsShowingWhatIsHeardAndInControl)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { int column; float value; const char* text; } knobs[] = {
+        { 0, 63.7f, "63.7 %" }, { 1, 1234.0f, "1234 ms" }, { 2, 99.9f, "99.9 %" },
+    };
+
+    for (const auto& k : knobs)
+        setParameter (k.column, k.value);
+
+    const auto drawnBefore = editor->createComponentSnapshot (editor->getLocalBounds());
+
+    for (const auto& k : knobs)
+    {
+        SCOPED_TRACE (k.text);
+        ParameterRecorder recorder (parameter (k.column));
+        parameter (k.column).setValueNotifyingHost (nan);
+
+        EXPECT_EQ (rawValue (k.column), k.value);
+        EXPECT_NEAR (knob (k.column).getValue(), k.value, 1e-4);
+        EXPECT_EQ (textBox (knob (k.column)).getText(), k.text);
+        EXPECT_EQ (recorder.valueChanges, 0);
+    }
+
+    const auto drawnAfter = editor->createComponentSnapshot (editor->getLocalBounds());
+    int changedPixels = 0;
+
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 480; ++x)
+            changedPixels += drawnAfter.getPixelAt (x, y) != drawnBefore.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (changedPixels, 0);
+
+    const juce::Point<float> centre { 68.0f, 88.0f };
+    const struct { const char* name; std::function<void (juce::Slider&)> move; } inputs[] = {
+        { "drag up", [&] (juce::Slider& slider)
+          {
+              slider.mouseDown (mouseEvent (slider, centre, centre, {}));
+              slider.mouseDrag (mouseEvent (slider, centre.translated (0.0f, -25.0f), centre, {}));
+              slider.mouseUp (mouseEvent (slider, centre.translated (0.0f, -25.0f), centre, {}));
+          } },
+        { "wheel up", [&] (juce::Slider& slider)
+          {
+              juce::MouseWheelDetails wheel {};
+              wheel.deltaY = 0.5f;
+              const auto now = juce::Time::getCurrentTime();
+              slider.mouseWheelMove ({ juce::Desktop::getInstance().getMainMouseSource(), centre, {},
+                                       juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                       juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                       juce::MouseInputSource::defaultTiltY, &slider, &slider, now, centre, now, 0, false },
+                                     wheel);
+          } },
+        { "up key", [] (juce::Slider& slider) { slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey)); } },
+    };
+
+    for (const auto& input : inputs)
+    {
+        for (const auto& k : knobs)
+        {
+            SCOPED_TRACE (std::string (input.name) + " on " + k.text);
+            setParameter (k.column, k.value);
+            parameter (k.column).setValueNotifyingHost (nan);
+            ParameterRecorder recorder (parameter (k.column));
+
+            input.move (knob (k.column));
+
+            EXPECT_GT (rawValue (k.column), k.value);
+            EXPECT_NEAR (knob (k.column).getValue(), rawValue (k.column), 1e-3);
+            EXPECT_GT (recorder.valueChanges, 0);
+            EXPECT_TRUE (recorder.allFinite);
+        }
+    }
 }
 
 TEST_F (EditorTest, ReopeningShowsTheCurrentValues)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -178,6 +179,15 @@ TEST (Parameters, SnappingAndClamping)
     EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
     warp.setValueNotifyingHost (-0.3f);
     EXPECT_EQ (rawValue (processor, "WARP"), 0.0f);
+
+    // Infinities too; NaN is no value and leaves the parameter as it is.
+    warp.setValueNotifyingHost (std::numeric_limits<float>::infinity());
+    EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
+    warp.setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (rawValue (processor, "WARP"), 100.0f);
+    EXPECT_EQ (warp.getValue(), 1.0f);
+    warp.setValueNotifyingHost (-std::numeric_limits<float>::infinity());
+    EXPECT_EQ (rawValue (processor, "WARP"), 0.0f);
 }
 
 TEST (Parameters, TypedTextReading)
@@ -199,6 +209,11 @@ TEST (Parameters, TypedTextReading)
         { "WARP", " NAN %", 0.0f },
         { "WARP", "inf", 100.0f },
         { "STRETCH", "-inf", 10.0f },
+        // Exponents beyond any double reach the range's end or start.
+        { "FEEDBACK", "1e4294967297", 120.0f },
+        { "FEEDBACK", "5e-4294967296", 0.0f },
+        { "STRETCH", "12345678901234567890e2147483646", 2000.0f },
+        { "WARP", "-3e99999999999 %", 0.0f },
     };
 
     for (const auto& c : cases)

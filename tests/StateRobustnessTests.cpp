@@ -213,22 +213,23 @@ TEST (StateRobustness, Utf8IsCheckedAtEveryEdge)
     }
 }
 
-// Found by the fuzzer: JUCE's number reader overflows an int on a long
-// exponent. Such a value, like one reading as NaN, is treated as missing.
-TEST (StateRobustness, UnreadableValuesTakeTheDefault)
+// A value reading as NaN is treated as missing. Long exponents, found by the
+// fuzzer, saturate in the number reader: infinity or 0, limited to the range.
+TEST (StateRobustness, NaNTakesTheDefaultAndLongExponentsTheRangeEnds)
 {
     const struct { const char* text; float warp; } cases[] = {
         { "nan", 25.0f },
         { " -NaN", 25.0f },
-        { "1e2147483648", 25.0f },
-        { "0e99999999999", 25.0f },
-        { "5.5E-2147483649", 25.0f },
-        { "1e2147483647", 100.0f }, // the largest exponent the reader takes: infinity, limited to the range
+        { "1e2147483648", 100.0f },
+        { "0e99999999999", 0.0f },   // zero, however large its exponent
+        { "5.5E-2147483649", 0.0f },
+        { "1e2147483647", 100.0f },
         { "1e-2147483647", 0.0f },
         { "5e+0000000000000000001", 50.0f },
         { "e99999999999", 0.0f },   // no number at all
-        { "12345678901234567890e2147483646", 25.0f }, // two integer digits beyond the 18 kept
+        { "12345678901234567890e2147483646", 100.0f }, // two integer digits beyond the 18 kept
         { "1234567890123456789e2147483646", 100.0f },
+        { "-12345678901234567890e-2147483647", 0.0f },
     };
 
     for (const auto& c : cases)

@@ -208,8 +208,9 @@ TEST (HostProcessing, BypassFreezesTheDelayLine)
 }
 
 // The host sends NaN for all three parameters, with a block or through the
-// controller, and finite values again later: the audio goes on with the last
-// finite values, so the exact echo stays exact and every sample finite.
+// controller: first right after its settings, before the first block, then
+// again later, and the same finite values once more at block 8. The audio
+// keeps the parameters' values throughout, so the exact echo stays exact.
 TEST (HostProcessing, NaNFromTheHostNeverReachesTheAudio)
 {
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
@@ -226,6 +227,9 @@ TEST (HostProcessing, NaNFromTheHostNeverReachesTheAudio)
         ASSERT_TRUE (instance.isComplete());
         ASSERT_TRUE (instance.startProcessing (sampleRate, blockSize, Vst::SpeakerArr::kStereo));
 
+        host::HostParameterChanges settings;
+        instance.flushChanges (exactEchoSettings (settings));
+
         const auto input = noise (2, 12 * blockSize, 0.4f, 31u);
         host::Channels output;
 
@@ -233,11 +237,7 @@ TEST (HostProcessing, NaNFromTheHostNeverReachesTheAudio)
         {
             host::HostParameterChanges changes;
 
-            // Blocks 3 to 7 run with NaN, block 8 brings the same finite values back.
-            if (block == 0 || block == 8)
-                exactEchoSettings (changes);
-
-            if (block == 3)
+            if (block == 0 || block == 3)
             {
                 for (const auto id : { warpId, stretchId, feedbackId })
                 {
@@ -247,6 +247,9 @@ TEST (HostProcessing, NaNFromTheHostNeverReachesTheAudio)
                         changes.set (id, nan);
                 }
             }
+
+            if (block == 8)
+                exactEchoSettings (changes);
 
             append (output, instance.process (slice (input, start, blockSize), &changes));
         }

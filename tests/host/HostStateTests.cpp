@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 
 using namespace Steinberg;
@@ -317,5 +318,48 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000) << "milliseconds in setState";
         EXPECT_EQ (controllerTexts (instance), textsBefore);
         EXPECT_EQ (instance.getState(), stateBefore);
+    }
+}
+
+// A host's NaN leaves every parameter, the bypass too, as it was, whether it
+// comes with a block or through the controller: the host's controls show the
+// values from before, the next save is the save from before, and a project
+// reopened from it shows them again.
+TEST (HostState, NaNFromTheHostChangesNeitherWhatIsShownNorWhatIsSaved)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    const ParameterTexts before { "12.3", "1000", "80.0", "On" };
+
+    for (const auto throughController : { false, true })
+    {
+        SCOPED_TRACE (throughController ? "through the controller" : "with a block");
+
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+        ASSERT_TRUE (instance.startProcessing (48000.0, 512, Vst::SpeakerArr::kStereo));
+        ASSERT_EQ (instance.setState (concatenated (awayFromDefaults(), trailer (true))), kResultOk);
+        ASSERT_EQ (controllerTexts (instance), before);
+        const auto saved = instance.getState();
+
+        host::HostParameterChanges changes;
+
+        for (const auto id : { host::warpId, host::stretchId, host::feedbackId, host::bypassId })
+        {
+            if (throughController)
+                ASSERT_EQ (instance.controller().setParamNormalized (id, nan), kResultOk);
+            else
+                changes.set (id, nan);
+        }
+
+        instance.flushChanges (changes);
+
+        EXPECT_EQ (controllerTexts (instance), before);
+        const auto savedAfter = instance.getState();
+        EXPECT_EQ (savedAfter, saved) << printable (savedAfter);
+
+        host::PluginInstance reopened;
+        ASSERT_TRUE (reopened.isComplete());
+        ASSERT_EQ (reopened.setState (savedAfter), kResultOk);
+        EXPECT_EQ (controllerTexts (reopened), before);
     }
 }
