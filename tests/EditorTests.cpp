@@ -570,7 +570,6 @@ TEST_F (EditorTest, AKeyDuringADragJoinsTheDragsGesture)
     EXPECT_GT (recorder.valueChanges, 0);
 }
 
-
 // JUCE's client hands the host's NaN, from a block or through the controller,
 // to setValueNotifyingHost; for a block on the audio thread, whose listeners
 // pass it on to the knob later. The parameter keeps its value and tells no
