@@ -1,0 +1,143 @@
+// Process calls that break the order or the sizes a host promised: the
+// plug-in must neither touch memory outside the host's buffers nor lose audio
+// it can process.
+
+#include "HostCallSequence.h"
+#include "HostParameterChanges.h"
+#include "HostParameterIds.h"
+#include "HostSignals.h"
+#include "HostedPlugin.h"
+
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Steinberg;
+using host::activate;
+using host::deactivate;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Warp 0 keeps the random drift out of the sound, so two instances that get
+// the same audio and the same changes at the same samples give the same
+// samples however the blocks are cut. The second change makes the delay glide
+// and the feedback step in the middle of the signal.
+void changesForBlock (host::HostParameterChanges& changes, size_t block, size_t numBlocks)
+{
+    if (block == 0)
+    {
+        changes.set (host::warpId, 0.0);
+        changes.set (host::feedbackId, 0.5);
+        changes.set (host::stretchId, 0.25);
+    }
+    else if (block == numBlocks / 2)
+    {
+        changes.set (host::stretchId, 0.3);
+        changes.set (host::feedbackId, 0.25);
+    }
+}
+
+// Long enough for the 48 ms echo and its repeats to reach the output.
+constexpr size_t signalLength = 8192;
+
+size_t blocksFor (size_t blockSize)
+{
+    return (signalLength + blockSize - 1) / blockSize;
+}
+
+// What a host sends in blocks of hostBlock samples, cut by a well-behaved host
+// into blocks of no more than maxBlock samples, each change with the first piece.
+host::Channels processInPieces (host::PluginInstance& instance, const host::Channels& input,
+                                size_t hostBlock, size_t maxBlock)
+{
+    const auto numBlocks = blocksFor (hostBlock);
+    host::Channels output;
+
+    for (size_t block = 0; block < numBlocks; ++block)
+    {
+        host::HostParameterChanges changes;
+        changesForBlock (changes, block, numBlocks);
+
+        for (size_t start = block * hostBlock; start < (block + 1) * hostBlock; start += maxBlock)
+        {
+            const auto length = std::min (maxBlock, (block + 1) * hostBlock - start);
+            host::append (output, instance.process (host::slice (input, start, length),
+                                                    start == block * hostBlock ? &changes : nullptr));
+        }
+    }
+
+    return output;
+}
+
+// The same signal from an instance that a host drives by the book.
+host::Channels referenceOutput (const host::Channels& input, Vst::SpeakerArrangement arrangement,
+                                double rate, int32 maxBlock, size_t hostBlock)
+{
+    host::PluginInstance instance;
+    EXPECT_TRUE (instance.isComplete());
+    EXPECT_TRUE (instance.startProcessing (rate, maxBlock, arrangement));
+    return processInPieces (instance, input, hostBlock, static_cast<size_t> (maxBlock));
+}
+} // namespace
+
+TEST (HostCallOrder, BlocksLongerThanAnnouncedAreProcessedWhole)
+{
+    enum class Resetup { none, whileInactive, whileActive };
+
+    const struct
+    {
+        const char* description;
+        Vst::SpeakerArrangement arrangement;
+        std::optional<int32> announced; // none: activated without setupProcessing
+        Resetup resetup;
+        int32 resetupSize;
+        size_t hostBlock;
+        double referenceRate;
+        int32 referenceBlock;
+    } cases[] = {
+        { "1024 after 512 announced", Vst::SpeakerArr::kStereo, 512, Resetup::none, 0, 1024, sampleRate, 512 },
+        { "513 after 512 announced", Vst::SpeakerArr::kStereo, 512, Resetup::none, 0, 513, sampleRate, 512 },
+        { "4096 after 256 announced", Vst::SpeakerArr::kStereo, 256, Resetup::none, 0, 4096, sampleRate, 256 },
+        { "mono, 1500 after 512 announced", Vst::SpeakerArr::kMono, 512, Resetup::none, 0, 1500, sampleRate, 512 },
+        // The client starts from 44100 Hz and 1024 samples.
+        { "3000 without setupProcessing", Vst::SpeakerArr::kStereo, std::nullopt, Resetup::none, 0, 3000, 44100.0, 1024 },
+        { "1024 after 2048, then 256 announced while inactive", Vst::SpeakerArr::kStereo, 2048, Resetup::whileInactive, 256, 1024, sampleRate, 256 },
+        { "1024 after 1024, then 256 announced while active", Vst::SpeakerArr::kStereo, 1024, Resetup::whileActive, 256, 1024, sampleRate, 256 },
+        // Nothing can be cut into pieces of 0: the client prepares its own start size instead.
+        { "2048 after 0 announced", Vst::SpeakerArr::kStereo, 0, Resetup::none, 0, 2048, sampleRate, 1024 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        const auto numChannels = static_cast<size_t> (Vst::SpeakerArr::getChannelCount (c.arrangement));
+        const auto input = host::noise (numChannels, blocksFor (c.hostBlock) * c.hostBlock, 0.4f, 41u);
+
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+        ASSERT_TRUE (activate (instance, c.arrangement, c.announced, sampleRate));
+
+        if (c.resetup == Resetup::whileInactive)
+        {
+            deactivate (instance);
+            ASSERT_TRUE (activate (instance, c.arrangement, c.resetupSize, sampleRate));
+        }
+        else if (c.resetup == Resetup::whileActive)
+        {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, c.resetupSize, sampleRate };
+            ASSERT_EQ (instance.processor().setupProcessing (setup), kResultTrue);
+        }
+
+        const auto output = processInPieces (instance, input, c.hostBlock, c.hostBlock);
+        deactivate (instance);
+
+        EXPECT_TRUE (host::sameSamples (output, referenceOutput (input, c.arrangement, c.referenceRate,
+                                                                 c.referenceBlock, c.hostBlock)));
+    }
+}
