@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Steinberg;
@@ -139,5 +140,67 @@ TEST (HostCallOrder, BlocksLongerThanAnnouncedAreProcessedWhole)
 
         EXPECT_TRUE (host::sameSamples (output, referenceOutput (input, c.arrangement, c.referenceRate,
                                                                  c.referenceBlock, c.hostBlock)));
+    }
+}
+
+// A block while the component is inactive, or after its buses changed since
+// it was last active, finds nothing prepared for it: the call is refused, the
+// outputs are silent, and the next activation by the book works as ever.
+TEST (HostCallOrder, ProcessWhileInactiveRefusesAndClearsTheOutputs)
+{
+    const struct
+    {
+        const char* description;
+        std::function<bool (host::PluginInstance&)> bringAbout;
+    } cases[] = {
+        { "never activated", [] (host::PluginInstance&) { return true; } },
+        { "set up, never activated", [] (host::PluginInstance& instance)
+          {
+              Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, sampleRate };
+              return instance.processor().setupProcessing (setup) == kResultTrue;
+          } },
+        { "deactivated after processing", [] (host::PluginInstance& instance)
+          {
+              if (! activate (instance, Vst::SpeakerArr::kStereo, 512, sampleRate))
+                  return false;
+
+              instance.process (host::noise (2, 512, 0.4f, 3u));
+              deactivate (instance);
+              return true;
+          } },
+        { "stereo buses set after mono processing", [] (host::PluginInstance& instance)
+          {
+              if (! activate (instance, Vst::SpeakerArr::kMono, 512, sampleRate))
+                  return false;
+
+              instance.process (host::noise (1, 512, 0.4f, 3u));
+              deactivate (instance);
+
+              auto stereoIn = Vst::SpeakerArr::kStereo, stereoOut = Vst::SpeakerArr::kStereo;
+              return instance.processor().setBusArrangements (&stereoIn, 1, &stereoOut, 1) == kResultTrue;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+        ASSERT_TRUE (c.bringAbout (instance));
+
+        const auto input = host::noise (2, 512, 1.0f, 5u);
+        host::HostBlock block (input, 0.25f);
+
+        EXPECT_EQ (block.processWith (instance.processor()), kResultFalse);
+        EXPECT_TRUE (host::sameSamples (block.input(), input)) << "the input buffers changed";
+        EXPECT_TRUE (host::sameSamples (block.output(), host::Channels (2, std::vector<float> (512, 0.0f))));
+
+        const auto later = host::noise (2, blocksFor (512) * 512, 0.4f, 43u);
+        ASSERT_TRUE (activate (instance, Vst::SpeakerArr::kStereo, 512, sampleRate));
+        const auto output = processInPieces (instance, later, 512, 512);
+        deactivate (instance);
+
+        EXPECT_TRUE (host::sameSamples (output, referenceOutput (later, Vst::SpeakerArr::kStereo, sampleRate, 512, 512)));
     }
 }
