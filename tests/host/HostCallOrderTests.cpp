@@ -84,6 +84,17 @@ host::Channels referenceOutput (const host::Channels& input, Vst::SpeakerArrange
     EXPECT_TRUE (instance.startProcessing (rate, maxBlock, arrangement));
     return processInPieces (instance, input, hostBlock, static_cast<size_t> (maxBlock));
 }
+
+// After a stray call, an instance active in stereo at 512 samples sounds like
+// a fresh one; it is deactivated at the end.
+::testing::AssertionResult soundsLikeAFreshInstance (host::PluginInstance& instance)
+{
+    const auto input = host::noise (2, blocksFor (512) * 512, 0.4f, 43u);
+    const auto output = processInPieces (instance, input, 512, 512);
+    deactivate (instance);
+
+    return host::sameSamples (output, referenceOutput (input, Vst::SpeakerArr::kStereo, sampleRate, 512, 512));
+}
 } // namespace
 
 TEST (HostCallOrder, BlocksLongerThanAnnouncedAreProcessedWhole)
@@ -196,11 +207,27 @@ TEST (HostCallOrder, ProcessWhileInactiveRefusesAndClearsTheOutputs)
         EXPECT_TRUE (host::sameSamples (block.input(), input)) << "the input buffers changed";
         EXPECT_TRUE (host::sameSamples (block.output(), host::Channels (2, std::vector<float> (512, 0.0f))));
 
-        const auto later = host::noise (2, blocksFor (512) * 512, 0.4f, 43u);
         ASSERT_TRUE (activate (instance, Vst::SpeakerArr::kStereo, 512, sampleRate));
-        const auto output = processInPieces (instance, later, 512, 512);
-        deactivate (instance);
-
-        EXPECT_TRUE (host::sameSamples (output, referenceOutput (later, Vst::SpeakerArr::kStereo, sampleRate, 512, 512)));
+        EXPECT_TRUE (soundsLikeAFreshInstance (instance));
     }
+}
+
+// A sample count below zero fits no buffer: refused, with the host's buffers
+// left as they are and the instance processing on as before.
+TEST (HostCallOrder, NegativeSampleCountIsRefused)
+{
+    host::PluginInstance instance;
+    ASSERT_TRUE (instance.isComplete());
+    ASSERT_TRUE (activate (instance, Vst::SpeakerArr::kStereo, 512, sampleRate));
+
+    const auto input = host::noise (2, 512, 1.0f, 7u);
+    host::HostBlock block (input, 0.25f);
+    block.claimNumSamples (-1);
+
+    EXPECT_EQ (block.processWith (instance.processor()), kResultFalse);
+    EXPECT_TRUE (host::sameSamples (block.input(), input)) << "the input buffers changed";
+    EXPECT_TRUE (host::sameSamples (block.output(), host::Channels (2, std::vector<float> (512, 0.25f))))
+        << "the output buffers changed";
+
+    EXPECT_TRUE (soundsLikeAFreshInstance (instance));
 }

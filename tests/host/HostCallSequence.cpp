@@ -1,5 +1,7 @@
 #include "HostCallSequence.h"
 
+#include "HostParameterChanges.h"
+
 namespace host
 {
 using namespace Steinberg;
@@ -59,8 +61,9 @@ HostBlock::HostBlock (const Channels& input, float outputFill)
     data.outputs = &outputBus;
 }
 
-tresult HostBlock::processWith (Vst::IAudioProcessor& processor)
+tresult HostBlock::processWith (Vst::IAudioProcessor& processor, HostParameterChanges* changes)
 {
+    data.inputParameterChanges = changes;
     return processor.process (data);
 }
 } // namespace host

@@ -29,7 +29,11 @@ public:
     HostBlock (const HostBlock&) = delete;
     HostBlock& operator= (const HostBlock&) = delete;
 
-    Steinberg::tresult processWith (Steinberg::Vst::IAudioProcessor& processor);
+    Steinberg::tresult processWith (Steinberg::Vst::IAudioProcessor& processor,
+                                    HostParameterChanges* changes = nullptr);
+
+    // A host that states a sample count its buffers do not have.
+    void claimNumSamples (Steinberg::int32 numSamples)  { data.numSamples = numSamples; }
 
     const Channels& input() const   { return inputs; }
     const Channels& output() const  { return outputs; }
