@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using namespace Steinberg;
 using host::activate;
@@ -24,23 +25,28 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
+struct Change
+{
+    Vst::ParamID id;
+    size_t offset;
+    Vst::ParamValue value;
+};
+
 // Warp 0 keeps the random drift out of the sound, so two instances that get
 // the same audio and the same changes at the same samples give the same
-// samples however the blocks are cut. The second change makes the delay glide
-// and the feedback step in the middle of the signal.
-void changesForBlock (host::HostParameterChanges& changes, size_t block, size_t numBlocks)
+// samples however the blocks are cut. Halfway through, the delay glides and
+// the feedback steps twice, at offsets inside the block.
+std::vector<Change> changesForBlock (size_t block, size_t numBlocks, size_t blockSize)
 {
     if (block == 0)
-    {
-        changes.set (host::warpId, 0.0);
-        changes.set (host::feedbackId, 0.5);
-        changes.set (host::stretchId, 0.25);
-    }
-    else if (block == numBlocks / 2)
-    {
-        changes.set (host::stretchId, 0.3);
-        changes.set (host::feedbackId, 0.25);
-    }
+        return { { host::warpId, 0, 0.0 }, { host::feedbackId, 0, 0.5 }, { host::stretchId, 0, 0.25 } };
+
+    if (block == numBlocks / 2)
+        return { { host::feedbackId, 1, 0.25 },
+                 { host::stretchId, blockSize * 7 / 10, 0.3 },
+                 { host::feedbackId, blockSize - 1, 0.4 } };
+
+    return {};
 }
 
 // Long enough for the 48 ms echo and its repeats to reach the output.
@@ -52,7 +58,7 @@ size_t blocksFor (size_t blockSize)
 }
 
 // What a host sends in blocks of hostBlock samples, cut by a well-behaved host
-// into blocks of no more than maxBlock samples, each change with the first piece.
+// into pieces of no more than maxBlock samples, each change with its piece.
 host::Channels processInPieces (host::PluginInstance& instance, const host::Channels& input,
                                 size_t hostBlock, size_t maxBlock)
 {
@@ -61,14 +67,24 @@ host::Channels processInPieces (host::PluginInstance& instance, const host::Chan
 
     for (size_t block = 0; block < numBlocks; ++block)
     {
-        host::HostParameterChanges changes;
-        changesForBlock (changes, block, numBlocks);
+        const auto changes = changesForBlock (block, numBlocks, hostBlock);
 
-        for (size_t start = block * hostBlock; start < (block + 1) * hostBlock; start += maxBlock)
+        for (size_t start = 0; start < hostBlock; start += maxBlock)
         {
-            const auto length = std::min (maxBlock, (block + 1) * hostBlock - start);
-            host::append (output, instance.process (host::slice (input, start, length),
-                                                    start == block * hostBlock ? &changes : nullptr));
+            const auto length = std::min (maxBlock, hostBlock - start);
+            host::HostParameterChanges pieceChanges;
+
+            for (const auto& change : changes)
+            {
+                if (change.offset >= start && change.offset < start + length)
+                {
+                    int32 queueIndex = 0, pointIndex = 0;
+                    pieceChanges.addParameterData (change.id, queueIndex)
+                        ->addPoint (static_cast<int32> (change.offset - start), change.value, pointIndex);
+                }
+            }
+
+            host::append (output, instance.process (host::slice (input, block * hostBlock + start, length), &pieceChanges));
         }
     }
 
