@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace Steinberg;
@@ -171,8 +172,9 @@ TEST (HostCallOrder, BlocksLongerThanAnnouncedAreProcessedWhole)
 }
 
 // A block while the component is inactive, or after its buses changed since
-// it was last active, finds nothing prepared for it: the call is refused, the
-// outputs are silent, and the next activation by the book works as ever.
+// it was last active, finds nothing prepared for it: the call is refused and
+// the outputs are silent, though its parameter changes count, and the next
+// activation by the book works as ever.
 TEST (HostCallOrder, ProcessWhileInactiveRefusesAndClearsTheOutputs)
 {
     const struct
@@ -218,10 +220,16 @@ TEST (HostCallOrder, ProcessWhileInactiveRefusesAndClearsTheOutputs)
 
         const auto input = host::noise (2, 512, 1.0f, 5u);
         host::HostBlock block (input, 0.25f);
+        host::HostParameterChanges changes;
+        changes.set (host::warpId, 0.5);
 
-        EXPECT_EQ (block.processWith (instance.processor()), kResultFalse);
+        EXPECT_EQ (block.processWith (instance.processor(), &changes), kResultFalse);
         EXPECT_TRUE (host::sameSamples (block.input(), input)) << "the input buffers changed";
         EXPECT_TRUE (host::sameSamples (block.output(), host::Channels (2, std::vector<float> (512, 0.0f))));
+
+        const auto state = instance.getState();
+        EXPECT_NE (std::string (state.begin(), state.end()).find (R"(<PARAM id="WARP" value="50.0"/>)"), std::string::npos)
+            << "the refused call's parameter change was lost";
 
         ASSERT_TRUE (activate (instance, Vst::SpeakerArr::kStereo, 512, sampleRate));
         EXPECT_TRUE (soundsLikeAFreshInstance (instance));
