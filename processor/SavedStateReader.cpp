@@ -51,7 +51,7 @@ bool isValidUtf8 (const juce::uint8* text, int numBytes)
 }
 
 // The block's text, cut where getXmlFromBinary would cut it; empty when the
-// data is no block or the text is not valid UTF-8.
+// data is no block, the text is longer than the bound or not valid UTF-8.
 juce::String textOf (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blockMagic)
@@ -64,12 +64,13 @@ juce::String textOf (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+    const auto* end = std::find (text, text + juce::jmin (numBytes, SavedStateReader::maxTextBytes + 1), '\0');
+    const auto textLength = static_cast<int> (end - text);
 
-    if (! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), numBytes))
+    if (textLength > SavedStateReader::maxTextBytes || ! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), textLength))
         return {};
 
-    const auto* end = std::find (text, text + numBytes, '\0');
-    return juce::String::fromUTF8 (text, static_cast<int> (end - text));
+    return juce::String::fromUTF8 (text, textLength);
 }
 
 // Reads one character reference after "&#" up to its ';'; false unless it
@@ -192,7 +193,8 @@ bool skipQuotedValue (juce::String::CharPointerType& p, juce::juce_wchar quote)
 
 enum class StartTag { refused, closed, open };
 
-// From the '<' of a start tag to the end of the tag, as the parser reads it.
+// From the '<' of a start tag to the end of the tag, as the parser reads it;
+// refused beyond the bound on attributes.
 StartTag readStartTag (juce::String::CharPointerType& p)
 {
     ++p;
@@ -204,7 +206,7 @@ StartTag readStartTag (juce::String::CharPointerType& p)
 
     skipName (p);
 
-    for (;;)
+    for (auto numAttributes = 0;;)
     {
         if (! skipGap (p))
             return StartTag::refused;
@@ -224,7 +226,11 @@ StartTag readStartTag (juce::String::CharPointerType& p)
         if (! isNameCharacter (*p))
             return StartTag::refused;
 
+        const auto name = p;
         skipName (p);
+
+        if (juce::String (name, p) != "value" && ++numAttributes > SavedStateReader::maxAttributesPerElement)
+            return StartTag::refused;
 
         if (! skipGap (p) || p.getAndAdvance() != '=' || ! skipGap (p))
             return StartTag::refused;
@@ -259,11 +265,11 @@ bool isSafeToParse (const juce::String& text)
     if (! skipGap (p) || *p != '<')
         return false;
 
-    for (auto depth = 1;; ++depth)
+    for (auto depth = 1, numElements = 1;; ++depth, ++numElements)
     {
         // p is at the '<' of an element at this depth, which the parser reads
         // one call deeper than its parent.
-        if (depth > SavedStateReader::maxDepth)
+        if (depth > SavedStateReader::maxDepth || numElements > SavedStateReader::maxElements)
             return false;
 
         const auto tag = readStartTag (p);
@@ -407,6 +413,77 @@ void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValu
             child.removeProperty (valueProperty, nullptr);
     }
 }
+
+// Room for a number text written by a flush: a double has at most 17
+// significant digits, with a sign, a point and an exponent around them.
+constexpr int maxNumberTextLength = 32;
+
+// What binding the parameters can add to a restored tree. It changes only
+// children whose "id" names a parameter, giving each a "value" number text,
+// and appends a child for each parameter that no child names.
+struct BindingRoom
+{
+    int numChildren = 0;
+    juce::int64 numTextBytes = 0;
+};
+
+BindingRoom roomForBinding (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    const juce::String emptyValue (" value=\"\"");
+    BindingRoom room;
+
+    for (const auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::HostedAudioProcessorParameter*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        const auto id = withId->getParameterID();
+        auto isNamed = false;
+
+        for (const auto& child : tree)
+        {
+            if (child[idProperty].toString() != id)
+                continue;
+
+            isNamed = true;
+            const auto valueLength = child.hasProperty (valueProperty) ? static_cast<int> (child[valueProperty].toString().getNumBytesAsUTF8())
+                                                                       : -emptyValue.length();
+            room.numTextBytes += juce::jmax (0, maxNumberTextLength - valueLength);
+        }
+
+        if (! isNamed)
+        {
+            ++room.numChildren;
+            room.numTextBytes += ("<PARAM id=\"" + id + "\"/>" + emptyValue).length() + maxNumberTextLength;
+        }
+    }
+
+    return room;
+}
+
+int numElementsOf (const juce::ValueTree& tree)
+{
+    auto count = 1;
+
+    for (const auto& child : tree)
+        count += numElementsOf (child);
+
+    return count;
+}
+
+// Whether the tree keeps within the bounds with room for binding: then so do
+// the tree that the restore leaves and every later save, and a save of an
+// accepted block is accepted too.
+bool staysWithinBounds (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    const auto room = roomForBinding (tree, parameters);
+    const auto numTextBytes = tree.toXmlString (juce::XmlElement::TextFormat().singleLine()).getNumBytesAsUTF8();
+
+    return numElementsOf (tree) + room.numChildren <= SavedStateReader::maxElements
+        && static_cast<juce::int64> (numTextBytes) + room.numTextBytes <= SavedStateReader::maxTextBytes;
+}
 } // namespace
 
 juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
@@ -424,6 +501,9 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (repeatsAProperty (tree))
+        return {};
+
+    if (! staysWithinBounds (tree, parameters))
         return {};
 
     dropUnreadableValues (tree, parameters);
