@@ -241,19 +241,21 @@ TEST (StateRobustness, TextIsBoundedAtItsZeroByte)
 
 // Binding the parameters adds to a restored tree: a "value" on a child that
 // names a parameter, and a child for each parameter that none names. The
-// largest block accepted, filled with text or with elements, leaves room for
-// both: its save is accepted and saved again unchanged.
+// largest block accepted, filled with text, elements or attributes, leaves
+// room for both: its save is accepted and saved again unchanged. Each names
+// "WARP" without a value, which sets it to 25, and the others not at all.
 TEST (StateRobustness, LargestAcceptedBlocksGiveSavesThatRestore)
 {
-    const struct { const char* name; juce::String (*fill) (int); int beyond; } cases[] = {
-        { "text", [] (int n) { return "<PARAM id=\"MIX\" a=\"" + juce::String::repeatedString ("x", n) + "\"/>"; }, SavedStateReader::maxTextBytes },
-        { "elements", [] (int n) { return juce::String::repeatedString ("<t/>", n); }, SavedStateReader::maxElements },
+    const struct { const char* name; juce::String (*inside) (int); int beyond; } cases[] = {
+        { "text", [] (int n) { return "<PARAM id=\"WARP\"/><PARAM id=\"MIX\" a=\"" + juce::String::repeatedString ("x", n) + "\"/>"; },
+          SavedStateReader::maxTextBytes },
+        { "elements", [] (int n) { return "<PARAM id=\"WARP\"/>" + juce::String::repeatedString ("<t/>", n); }, SavedStateReader::maxElements },
+        { "attributes", [] (int n) { return "<PARAM id=\"WARP\"" + attributes (n) + "/>"; }, SavedStateReader::maxAttributesPerElement },
     };
 
     for (const auto& c : cases)
     {
-        // "WARP" named without a value, which sets it to 25; the others not named.
-        const auto blockWith = [&] (int n) { return stateblocks::wrap (params ("<PARAM id=\"WARP\"/>" + c.fill (n))); };
+        const auto blockWith = [&] (int n) { return stateblocks::wrap (params (c.inside (n))); };
 
         const auto isAccepted = [&] (int n)
         {
