@@ -16,8 +16,8 @@ struct SavedStateReader
 {
     // An invalid tree when the data is to be ignored: no block, text the
     // parser rejects or must not see, a root whose type differs from the
-    // state's other than in case, or a tree whose save would not restore
-    // the same values.
+    // state's other than in case, a tree beyond the bounds below, or one
+    // whose save would not restore the same values.
     static juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters);
 
     // The parser, juce::ValueTree::fromXml, createXml and the writer each
