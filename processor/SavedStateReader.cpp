@@ -1,5 +1,7 @@
 #include "SavedStateReader.h"
 
+#include "SavedStateBounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -64,10 +66,10 @@ juce::String textOf (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
-    const auto* end = std::find (text, text + juce::jmin (numBytes, SavedStateReader::maxTextBytes + 1), '\0');
+    const auto* end = std::find (text, text + juce::jmin (numBytes, SavedStateBounds::maxTextBytes + 1), '\0');
     const auto textLength = static_cast<int> (end - text);
 
-    if (textLength > SavedStateReader::maxTextBytes || ! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), textLength))
+    if (textLength > SavedStateBounds::maxTextBytes || ! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), textLength))
         return {};
 
     return juce::String::fromUTF8 (text, textLength);
@@ -229,7 +231,7 @@ StartTag readStartTag (juce::String::CharPointerType& p)
         const auto name = p;
         skipName (p);
 
-        if (juce::String (name, p) != "value" && ++numAttributes > SavedStateReader::maxAttributesPerElement)
+        if (juce::String (name, p) != "value" && ++numAttributes > SavedStateBounds::maxAttributesPerElement)
             return StartTag::refused;
 
         if (! skipGap (p) || p.getAndAdvance() != '=' || ! skipGap (p))
@@ -269,7 +271,7 @@ bool isSafeToParse (const juce::String& text)
     {
         // p is at the '<' of an element at this depth, which the parser reads
         // one call deeper than its parent.
-        if (depth > SavedStateReader::maxDepth || numElements > SavedStateReader::maxElements)
+        if (depth > SavedStateReader::maxDepth || numElements > SavedStateBounds::maxElements)
             return false;
 
         const auto tag = readStartTag (p);
@@ -413,77 +415,6 @@ void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValu
             child.removeProperty (valueProperty, nullptr);
     }
 }
-
-// Room for a number text written by a flush: a double has at most 17
-// significant digits, with a sign, a point and an exponent around them.
-constexpr int maxNumberTextLength = 32;
-
-// What binding the parameters can add to a restored tree. It changes only
-// children whose "id" names a parameter, giving each a "value" number text,
-// and appends a child for each parameter that no child names.
-struct BindingRoom
-{
-    int numChildren = 0;
-    juce::int64 numTextBytes = 0;
-};
-
-BindingRoom roomForBinding (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
-{
-    const juce::String emptyValue (" value=\"\"");
-    BindingRoom room;
-
-    for (const auto* parameter : parameters.processor.getParameters())
-    {
-        const auto* withId = dynamic_cast<const juce::HostedAudioProcessorParameter*> (parameter);
-
-        if (withId == nullptr)
-            continue;
-
-        const auto id = withId->getParameterID();
-        auto isNamed = false;
-
-        for (const auto& child : tree)
-        {
-            if (child[idProperty].toString() != id)
-                continue;
-
-            isNamed = true;
-            const auto valueLength = child.hasProperty (valueProperty) ? static_cast<int> (child[valueProperty].toString().getNumBytesAsUTF8())
-                                                                       : -emptyValue.length();
-            room.numTextBytes += juce::jmax (0, maxNumberTextLength - valueLength);
-        }
-
-        if (! isNamed)
-        {
-            ++room.numChildren;
-            room.numTextBytes += ("<PARAM id=\"" + id + "\"/>" + emptyValue).length() + maxNumberTextLength;
-        }
-    }
-
-    return room;
-}
-
-int numElementsOf (const juce::ValueTree& tree)
-{
-    auto count = 1;
-
-    for (const auto& child : tree)
-        count += numElementsOf (child);
-
-    return count;
-}
-
-// Whether the tree keeps within the bounds with room for binding: then so do
-// the tree that the restore leaves and every later save, and a save of an
-// accepted block is accepted too.
-bool staysWithinBounds (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
-{
-    const auto room = roomForBinding (tree, parameters);
-    const auto numTextBytes = tree.toXmlString (juce::XmlElement::TextFormat().singleLine()).getNumBytesAsUTF8();
-
-    return numElementsOf (tree) + room.numChildren <= SavedStateReader::maxElements
-        && static_cast<juce::int64> (numTextBytes) + room.numTextBytes <= SavedStateReader::maxTextBytes;
-}
 } // namespace
 
 juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters)
@@ -503,7 +434,7 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
     if (repeatsAProperty (tree))
         return {};
 
-    if (! staysWithinBounds (tree, parameters))
+    if (! SavedStateBounds::leaveRoomForBinding (tree, parameters))
         return {};
 
     dropUnreadableValues (tree, parameters);

@@ -1,6 +1,7 @@
 #include "StateBlocks.h"
 
 #include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateBounds.h"
 #include "processor/SavedStateReader.h"
 
 namespace stateblocks
@@ -68,7 +69,7 @@ juce::String nestedChildren (int numLevels)
 juce::String attributesUpToTheBound()
 {
     juce::String text (" id=\"MIX\"");
-    for (int i = 1; i < SavedStateReader::maxAttributesPerElement; ++i)
+    for (int i = 1; i < SavedStateBounds::maxAttributesPerElement; ++i)
         text << " a" << i << "=\"1\"";
     return text;
 }

@@ -2,6 +2,7 @@
 #include "StateRestoreCheck.h"
 
 #include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateBounds.h"
 #include "processor/SavedStateReader.h"
 
 #include <gtest/gtest.h>
@@ -148,12 +149,12 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
         { "reference to a surrogate", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#55296;\"/>")) },
         { "decimal reference with letters", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#5a;\"/>")) },
         // Beyond the bounds on elements and attributes; "id" counts, "value" does not.
-        { "elements beyond the bound", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<t/>", SavedStateReader::maxElements - 3))) },
-        { "attributes beyond the bound", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\"" + attributes (SavedStateReader::maxAttributesPerElement) + "/>")) },
-        { "attributes beyond the bound on the root", stateblocks::wrap (openRoot.dropLastCharacters (1) + attributes (SavedStateReader::maxAttributesPerElement + 1)
+        { "elements beyond the bound", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<t/>", SavedStateBounds::maxElements - 3))) },
+        { "attributes beyond the bound", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\"" + attributes (SavedStateBounds::maxAttributesPerElement) + "/>")) },
+        { "attributes beyond the bound on the root", stateblocks::wrap (openRoot.dropLastCharacters (1) + attributes (SavedStateBounds::maxAttributesPerElement + 1)
                                                                         + ">" + warpTo50 + "</PARAMS>") },
         { "text within the bound whose save is beyond it", stateblocks::wrap (params (warpTo50 + "<PARAM id=\"MIX\" a='"
-                                                                                      + juce::String::repeatedString ("\"", SavedStateReader::maxTextBytes / 4) + "'/>")) },
+                                                                                      + juce::String::repeatedString ("\"", SavedStateBounds::maxTextBytes / 4) + "'/>")) },
     };
 
     for (const auto& c : cases)
@@ -196,7 +197,7 @@ TEST (StateRobustness, LargeAndDeepBlocksAreSavedAgain)
     const struct { const char* name; juce::String inside; } cases[] = {
         { "many unbound children", unboundChildren (300) },
         { "nesting down to the depth limit", chainDownTo (SavedStateReader::maxDepth) },
-        { "attributes up to the bound", "<PARAM id=\"MIX\"" + attributes (SavedStateReader::maxAttributesPerElement - 1) + " value=\"1\"/>" },
+        { "attributes up to the bound", "<PARAM id=\"MIX\"" + attributes (SavedStateBounds::maxAttributesPerElement - 1) + " value=\"1\"/>" },
     };
 
     for (const auto& c : cases)
@@ -219,15 +220,15 @@ TEST (StateRobustness, LargeAndDeepBlocksAreSavedAgain)
 // its length field are; comments count, as the parser reads them too.
 TEST (StateRobustness, TextIsBoundedAtItsZeroByte)
 {
-    const auto atTheBound = textOfSize (SavedStateReader::maxTextBytes);
-    ASSERT_EQ (atTheBound.getNumBytesAsUTF8(), static_cast<size_t> (SavedStateReader::maxTextBytes));
+    const auto atTheBound = textOfSize (SavedStateBounds::maxTextBytes);
+    ASSERT_EQ (atTheBound.getNumBytesAsUTF8(), static_cast<size_t> (SavedStateBounds::maxTextBytes));
 
     auto followedByAMegabyte = stateblocks::wrap (atTheBound, 0x7fffffffu);
     followedByAMegabyte.append (juce::String::repeatedString ("x", 1 << 20).toRawUTF8(), 1 << 20);
 
     const struct { const char* name; juce::MemoryBlock block; float warp; } cases[] = {
         { "at the bound", stateblocks::wrap (atTheBound), 50.0f },
-        { "one byte beyond", stateblocks::wrap (textOfSize (SavedStateReader::maxTextBytes + 1)), 60.0f },
+        { "one byte beyond", stateblocks::wrap (textOfSize (SavedStateBounds::maxTextBytes + 1)), 60.0f },
         { "at the bound, a megabyte after its zero byte", followedByAMegabyte, 50.0f },
         { "a megabyte", stateblocks::wrap (textOfSize (1 << 20)), 60.0f },
     };
@@ -248,9 +249,9 @@ TEST (StateRobustness, LargestAcceptedBlocksGiveSavesThatRestore)
 {
     const struct { const char* name; juce::String (*inside) (int); int beyond; } cases[] = {
         { "text", [] (int n) { return "<PARAM id=\"WARP\"/><PARAM id=\"MIX\" a=\"" + juce::String::repeatedString ("x", n) + "\"/>"; },
-          SavedStateReader::maxTextBytes },
-        { "elements", [] (int n) { return "<PARAM id=\"WARP\"/>" + juce::String::repeatedString ("<t/>", n); }, SavedStateReader::maxElements },
-        { "attributes", [] (int n) { return "<PARAM id=\"WARP\"" + attributes (n) + "/>"; }, SavedStateReader::maxAttributesPerElement },
+          SavedStateBounds::maxTextBytes },
+        { "elements", [] (int n) { return "<PARAM id=\"WARP\"/>" + juce::String::repeatedString ("<t/>", n); }, SavedStateBounds::maxElements },
+        { "attributes", [] (int n) { return "<PARAM id=\"WARP\"" + attributes (n) + "/>"; }, SavedStateBounds::maxAttributesPerElement },
     };
 
     for (const auto& c : cases)
