@@ -1,5 +1,7 @@
 #include "SavedStateReader.h"
 
+#include "SavedStateBounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,7 +52,7 @@ bool isValidUtf8 (const juce::uint8* text, int numBytes)
 }
 
 // The block's text, cut where getXmlFromBinary would cut it; empty when the
-// data is no block or the text is not valid UTF-8.
+// data is no block, the text is longer than the bound or not valid UTF-8.
 juce::String textOf (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blockMagic)
@@ -63,12 +65,13 @@ juce::String textOf (const void* data, int sizeInBytes)
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto numBytes = juce::jmin (sizeInBytes - 8, length);
+    const auto* end = std::find (text, text + juce::jmin (numBytes, SavedStateBounds::maxTextBytes + 1), '\0');
+    const auto textLength = static_cast<int> (end - text);
 
-    if (! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), numBytes))
+    if (textLength > SavedStateBounds::maxTextBytes || ! isValidUtf8 (reinterpret_cast<const juce::uint8*> (text), textLength))
         return {};
 
-    const auto* end = std::find (text, text + numBytes, '\0');
-    return juce::String::fromUTF8 (text, static_cast<int> (end - text));
+    return juce::String::fromUTF8 (text, textLength);
 }
 
 // Reads one character reference after "&#" up to its ';'; false unless it
@@ -191,7 +194,8 @@ bool skipQuotedValue (juce::String::CharPointerType& p, juce::juce_wchar quote)
 
 enum class StartTag { refused, closed, open };
 
-// From the '<' of a start tag to the end of the tag, as the parser reads it.
+// From the '<' of a start tag to the end of the tag, as the parser reads it;
+// refused beyond the bound on attributes.
 StartTag readStartTag (juce::String::CharPointerType& p)
 {
     ++p;
@@ -203,7 +207,7 @@ StartTag readStartTag (juce::String::CharPointerType& p)
 
     skipName (p);
 
-    for (;;)
+    for (auto numAttributes = 0;;)
     {
         if (! skipGap (p))
             return StartTag::refused;
@@ -223,7 +227,11 @@ StartTag readStartTag (juce::String::CharPointerType& p)
         if (! isNameCharacter (*p))
             return StartTag::refused;
 
+        const auto name = p;
         skipName (p);
+
+        if (juce::String (name, p) != "value" && ++numAttributes > SavedStateBounds::maxAttributesPerElement)
+            return StartTag::refused;
 
         if (! skipGap (p) || p.getAndAdvance() != '=' || ! skipGap (p))
             return StartTag::refused;
@@ -258,11 +266,11 @@ bool isSafeToParse (const juce::String& text)
     if (! skipGap (p) || *p != '<')
         return false;
 
-    for (auto depth = 1;; ++depth)
+    for (auto depth = 1, numElements = 1;; ++depth, ++numElements)
     {
         // p is at the '<' of an element at this depth, which the parser reads
         // one call deeper than its parent.
-        if (depth > SavedStateReader::maxDepth)
+        if (depth > SavedStateReader::maxDepth || numElements > SavedStateBounds::maxElements)
             return false;
 
         const auto tag = readStartTag (p);
@@ -377,6 +385,9 @@ juce::ValueTree SavedStateReader::read (const void* data, int sizeInBytes, const
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (repeatsAProperty (tree))
+        return {};
+
+    if (! SavedStateBounds::leaveRoomForBinding (tree, parameters))
         return {};
 
     dropUnreadableValues (tree, parameters);

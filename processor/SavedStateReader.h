@@ -9,14 +9,14 @@
 // Before the parser sees the text, it is followed along the parser's own
 // paths: markup inside comments, CDATA sections and attribute values is text
 // there, as it is to the parser, so only what the parser would read as a
-// reference, an instruction or a document type is checked, and only the
-// nesting depth is limited, not the size.
+// reference, an instruction or a document type is checked, along with the
+// nesting depth and SavedStateBounds.
 struct SavedStateReader
 {
     // An invalid tree when the data is to be ignored: no block, text the
     // parser rejects or must not see, a root whose type differs from the
-    // state's other than in case, or a tree whose save would not restore
-    // the same values.
+    // state's other than in case, a tree beyond SavedStateBounds, or one
+    // whose save would not restore the same values.
     static juce::ValueTree read (const void* data, int sizeInBytes, const juce::AudioProcessorValueTreeState& parameters);
 
     // The parser, juce::ValueTree::fromXml, createXml and the writer each

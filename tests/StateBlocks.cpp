@@ -1,6 +1,7 @@
 #include "StateBlocks.h"
 
 #include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateBounds.h"
 #include "processor/SavedStateReader.h"
 
 namespace stateblocks
@@ -64,6 +65,15 @@ juce::String nestedChildren (int numLevels)
     return juce::String::repeatedString (startTag, numLevels) + juce::String::repeatedString ("</PARAM>", numLevels);
 }
 
+// As many attributes besides "value" as an element may have, "id" among them.
+juce::String attributesUpToTheBound()
+{
+    juce::String text (" id=\"MIX\"");
+    for (int i = 1; i < SavedStateBounds::maxAttributesPerElement; ++i)
+        text << " a" << i << "=\"1\"";
+    return text;
+}
+
 juce::String allThree (const juce::String& warp, const juce::String& stretch, const juce::String& feedback)
 {
     return paramsWith (child ("FEEDBACK", feedback) + child ("STRETCH", stretch) + child ("WARP", warp));
@@ -119,6 +129,7 @@ std::vector<NamedBlock> makeSeeds()
         { "saved-after-lower-case-root", saveAfterRestoring (paramsWith (child ("WARP", "50.0"), "params")) },
         { "saved-after-extra-child", saveAfterRestoring (paramsWith (child ("MIX", "0.5") + child ("WARP", "60.0"))) },
 
+        { "attributes-up-to-the-bound", wrap (paramsWith (child ("WARP", "50.0") + "<PARAM" + attributesUpToTheBound() + " value=\"1\"/>")) },
         { "many-unbound-children", wrap (paramsWith (child ("WARP", "50.0") + juce::String::repeatedString (child ("X", "1"), 300))) },
         { "nested-to-the-depth-limit", wrap (paramsWith (nestedChildren (SavedStateReader::maxDepth - 1))) },
         { "nested-beyond-the-depth-limit", wrap (paramsWith (nestedChildren (SavedStateReader::maxDepth))) },

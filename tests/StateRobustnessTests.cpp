@@ -2,6 +2,7 @@
 #include "StateRestoreCheck.h"
 
 #include "processor/FernovaleAudioProcessor.h"
+#include "processor/SavedStateBounds.h"
 #include "processor/SavedStateReader.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,23 @@ juce::String unboundChildren (int count)
     for (int i = 0; i < count; ++i)
         children << "<PARAM id=\"X" << i << "\" value=\"1\"/>";
     return children;
+}
+
+// Attributes a0, a1, ... as the writer spells them.
+juce::String attributes (int count)
+{
+    juce::String text;
+    for (int i = 0; i < count; ++i)
+        text << " a" << i << "=\"1\"";
+    return text;
+}
+
+// A block text of exactly the given size that sets "WARP" to 50, filled up
+// with a comment.
+juce::String textOfSize (int numBytes)
+{
+    const auto withoutFill = params (warpTo50 + "<!---->").getNumBytesAsUTF8();
+    return params (warpTo50 + "<!--" + juce::String::repeatedString ("x", numBytes - static_cast<int> (withoutFill)) + "-->");
 }
 
 // A chain of elements below the root whose last one is at the given depth,
@@ -130,6 +148,13 @@ TEST (StateRobustness, HostileBlocksAreIgnored)
         { "reference beyond Unicode", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#x110000;\"/>")) },
         { "reference to a surrogate", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#55296;\"/>")) },
         { "decimal reference with letters", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\" a=\"&#5a;\"/>")) },
+        // Beyond the bounds on elements and attributes; "id" counts, "value" does not.
+        { "elements beyond the bound", stateblocks::wrap (params (allThreeWithWarpAt50 + juce::String::repeatedString ("<t/>", SavedStateBounds::maxElements - 3))) },
+        { "attributes beyond the bound", stateblocks::wrap (params ("<PARAM id=\"WARP\" value=\"50.0\"" + attributes (SavedStateBounds::maxAttributesPerElement) + "/>")) },
+        { "attributes beyond the bound on the root", stateblocks::wrap (openRoot.dropLastCharacters (1) + attributes (SavedStateBounds::maxAttributesPerElement + 1)
+                                                                        + ">" + warpTo50 + "</PARAMS>") },
+        { "text within the bound whose save is beyond it", stateblocks::wrap (params (warpTo50 + "<PARAM id=\"MIX\" a='"
+                                                                                      + juce::String::repeatedString ("\"", SavedStateBounds::maxTextBytes / 4) + "'/>")) },
     };
 
     for (const auto& c : cases)
@@ -172,6 +197,7 @@ TEST (StateRobustness, LargeAndDeepBlocksAreSavedAgain)
     const struct { const char* name; juce::String inside; } cases[] = {
         { "many unbound children", unboundChildren (300) },
         { "nesting down to the depth limit", chainDownTo (SavedStateReader::maxDepth) },
+        { "attributes up to the bound", "<PARAM id=\"MIX\"" + attributes (SavedStateBounds::maxAttributesPerElement - 1) + " value=\"1\"/>" },
     };
 
     for (const auto& c : cases)
@@ -186,6 +212,74 @@ TEST (StateRobustness, LargeAndDeepBlocksAreSavedAgain)
 
         EditedProcessor reloaded;
         EXPECT_EQ (reloaded.restore (stateblocks::wrap (juce::String (save))), 50.0f) << c.name;
+        EXPECT_EQ (reloaded.save(), save) << c.name;
+    }
+}
+
+// The bound holds for the text up to its zero byte, however long the data and
+// its length field are; comments count, as the parser reads them too.
+TEST (StateRobustness, TextIsBoundedAtItsZeroByte)
+{
+    const auto atTheBound = textOfSize (SavedStateBounds::maxTextBytes);
+    ASSERT_EQ (atTheBound.getNumBytesAsUTF8(), static_cast<size_t> (SavedStateBounds::maxTextBytes));
+
+    auto followedByAMegabyte = stateblocks::wrap (atTheBound, 0x7fffffffu);
+    followedByAMegabyte.append (juce::String::repeatedString ("x", 1 << 20).toRawUTF8(), 1 << 20);
+
+    const struct { const char* name; juce::MemoryBlock block; float warp; } cases[] = {
+        { "at the bound", stateblocks::wrap (atTheBound), 50.0f },
+        { "one byte beyond", stateblocks::wrap (textOfSize (SavedStateBounds::maxTextBytes + 1)), 60.0f },
+        { "at the bound, a megabyte after its zero byte", followedByAMegabyte, 50.0f },
+        { "a megabyte", stateblocks::wrap (textOfSize (1 << 20)), 60.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditedProcessor fixture;
+        EXPECT_EQ (fixture.restore (c.block), c.warp) << c.name;
+    }
+}
+
+// Binding the parameters adds to a restored tree: a "value" on a child that
+// names a parameter, and a child for each parameter that none names. The
+// largest block accepted, filled with text, elements or attributes, leaves
+// room for both: its save is accepted and saved again unchanged. Each names
+// "WARP" without a value, which sets it to 25, and the others not at all.
+TEST (StateRobustness, LargestAcceptedBlocksGiveSavesThatRestore)
+{
+    const struct { const char* name; juce::String (*inside) (int); int beyond; } cases[] = {
+        { "text", [] (int n) { return "<PARAM id=\"WARP\"/><PARAM id=\"MIX\" a=\"" + juce::String::repeatedString ("x", n) + "\"/>"; },
+          SavedStateBounds::maxTextBytes },
+        { "elements", [] (int n) { return "<PARAM id=\"WARP\"/>" + juce::String::repeatedString ("<t/>", n); }, SavedStateBounds::maxElements },
+        { "attributes", [] (int n) { return "<PARAM id=\"WARP\"" + attributes (n) + "/>"; }, SavedStateBounds::maxAttributesPerElement },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto blockWith = [&] (int n) { return stateblocks::wrap (params (c.inside (n))); };
+
+        const auto isAccepted = [&] (int n)
+        {
+            EditedProcessor fixture;
+            return fixture.restore (blockWith (n)) == 25.0f;
+        };
+
+        auto accepted = 0, refused = c.beyond;
+        ASSERT_TRUE (isAccepted (accepted)) << c.name;
+        ASSERT_FALSE (isAccepted (refused)) << c.name;
+
+        while (refused - accepted > 1)
+        {
+            const auto middle = (accepted + refused) / 2;
+            (isAccepted (middle) ? accepted : refused) = middle;
+        }
+
+        EditedProcessor restored;
+        ASSERT_EQ (restored.restore (blockWith (accepted)), 25.0f) << c.name;
+        const auto save = restored.save();
+
+        EditedProcessor reloaded;
+        EXPECT_EQ (reloaded.restore (stateblocks::wrap (juce::String (save))), 25.0f) << c.name;
         EXPECT_EQ (reloaded.save(), save) << c.name;
     }
 }

@@ -120,6 +120,98 @@ Bytes deeplyNestedArrays()
     return privateTreeWithBypass (value);
 }
 
+// A private tree whose "Bypass" reads true only if the reader goes on after
+// arrays nested one level beyond its limit of 256, taking the bytes inside
+// the deepest one as the tree's next property.
+Bytes treeHidingBypassInDeepArrays()
+{
+    Bytes afterType { 0x01, 0x02 };                                       // two properties
+    appendText (afterType, std::string ("Deep") + '\0');
+
+    for (int level = 0; level < 256; ++level)
+        afterType.insert (afterType.end(), { 0x01, 0x03, 0x07, 0x01, 0x01 }); // an array of one element
+
+    afterType.insert (afterType.end(), { 0x01, 0x03, 0x07 });             // the array one level too deep
+    appendText (afterType, std::string ("Bypass") + '\0');
+    afterType.insert (afterType.end(), { 0x01, 0x01, 0x02 });             // true
+    afterType.push_back (0x00);                                           // no children
+    return privateTree (afterType);
+}
+
+// A private tree with "Bypass" true and a string property that fills it up
+// to the given size.
+Bytes privateTreeOfSize (std::size_t numBytes)
+{
+    Bytes afterType { 0x01, 0x02 };                                       // two properties
+    appendText (afterType, std::string ("Bypass") + '\0');
+    afterType.insert (afterType.end(), { 0x01, 0x01, 0x02 });             // true
+    appendText (afterType, std::string ("Fill") + '\0');
+
+    const auto fillSize = numBytes - privateTree (afterType).size() - 5; // size field, marker, no children
+    afterType.push_back (0x02);                                           // a size of two bytes
+    appendLittleEndian (afterType, fillSize + 1, 2);
+    afterType.push_back (0x05);                                           // string
+    afterType.insert (afterType.end(), fillSize, 'x');
+    afterType.push_back (0x00);                                           // no children
+    return privateTree (afterType);
+}
+
+// A private tree with "Bypass" true first, then as many other properties.
+Bytes treeWithProperties (int count)
+{
+    Bytes afterType { 0x04 };                                             // the count in four bytes
+    appendLittleEndian (afterType, static_cast<std::uint64_t> (count) + 1, 4);
+    appendText (afterType, std::string ("Bypass") + '\0');
+    afterType.insert (afterType.end(), { 0x01, 0x01, 0x02 });             // true
+
+    for (int i = 0; i < count; ++i)
+    {
+        appendText (afterType, "p" + std::to_string (i) + '\0');
+        afterType.push_back (0x00);                                       // no value
+    }
+
+    afterType.push_back (0x00);                                           // no children
+    return privateTree (afterType);
+}
+
+std::string repeated (const std::string& text, int count)
+{
+    std::string result;
+    result.reserve (text.size() * static_cast<std::size_t> (count));
+
+    for (int i = 0; i < count; ++i)
+        result += text;
+
+    return result;
+}
+
+// Blocks of shapes that once made restoring, or every save after it, take
+// seconds or hundreds of megabytes; each would set "WARP" to 50.
+Bytes blockAround (const std::string& extra)
+{
+    return block (xmlDeclaration + R"(<PARAMS><PARAM id="WARP" value="50.0"/>)" + extra + "</PARAMS>");
+}
+
+Bytes blockWithAttributes (int count)
+{
+    std::string child = "<X";
+
+    for (int i = 0; i < count; ++i)
+        child += " a" + std::to_string (i) + "=\"1\"";
+
+    return blockAround (child + "/>");
+}
+
+Bytes blockWithDistinctNames (int count)
+{
+    std::string children;
+
+    for (int i = 0; i < count; ++i)
+        children += "<n" + std::to_string (i) + "/>";
+
+    return blockAround (children);
+}
+
 // The end of a trailer alone: a size field and the identifier. A size that
 // claims more bytes than the data holds once sent the client reading far
 // outside the data.
@@ -306,6 +398,12 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
         { concatenated (validBlock, trailerAround (treeWithBinaryClaimingBytes())), "a binary value claiming 2 GiB" },
         { concatenated (validBlock, trailerAround (deeplyNestedTree())), "a private tree nested 100,000 deep" },
         { concatenated (validBlock, trailerAround (deeplyNestedArrays())), "arrays nested 100,000 deep" },
+        { concatenated (validBlock, trailerAround (treeHidingBypassInDeepArrays())), "a Bypass inside arrays nested too deep" },
+        { concatenated (validBlock, trailerAround (treeWithProperties (200000))), "a private tree with 200,000 properties" },
+        { blockWithAttributes (100000), "a child with 100,000 attributes" },
+        { blockAround (R"(<X a=")" + repeated ("&amp;", 1000000) + R"("/>)"), "an attribute value of 1,000,000 escapes" },
+        { blockAround (repeated ("<t/>", 2500000)), "10 MB of empty elements" },
+        { blockWithDistinctNames (1000000), "1,000,000 distinct element names" },
     };
 
     for (const auto& c : cases)
@@ -314,10 +412,34 @@ TEST (HostState, GarbageAndShortDataAreIgnored)
 
         const auto start = std::chrono::steady_clock::now();
         instance.setState (c.data);
+        const auto stateAfter = instance.getState();
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000) << "milliseconds in setState";
+        EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (elapsed).count(), 1000) << "milliseconds in setState and getState";
         EXPECT_EQ (controllerTexts (instance), textsBefore);
-        EXPECT_EQ (instance.getState(), stateBefore);
+        EXPECT_EQ (stateAfter, stateBefore);
+    }
+}
+
+// The client reads a private tree of up to 4096 bytes, far more than its own
+// 29; a larger one reads as missing, so "Bypass" is off, and the block before
+// it restores as ever.
+TEST (HostState, PrivateTreeIsReadUpToItsSizeBound)
+{
+    const struct { std::size_t treeSize; const char* bypass; } cases[] = {
+        { 4096, "On" },
+        { 4097, "Off" },
+    };
+
+    for (const auto& c : cases)
+    {
+        host::PluginInstance instance;
+        ASSERT_TRUE (instance.isComplete());
+
+        const auto tree = privateTreeOfSize (c.treeSize);
+        ASSERT_EQ (tree.size(), c.treeSize);
+
+        EXPECT_EQ (instance.setState (concatenated (awayFromDefaults(), trailerAround (tree))), kResultOk);
+        EXPECT_EQ (controllerTexts (instance), (ParameterTexts { "12.3", "1000", "80.0", c.bypass })) << c.treeSize;
     }
 }
 
