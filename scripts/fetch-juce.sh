@@ -28,7 +28,7 @@ apply_patches() {
     for patch_file in "$patches"/*.patch; do
         stamp="$tree/.fernovale-$(basename "$patch_file")"
         if [ ! -f "$stamp" ]; then
-            patch -d "$tree" -p1 --forward --quiet < "$patch_file" >&2
+            patch -d "$tree" -p1 --forward --quiet --no-backup-if-mismatch < "$patch_file" >&2
             checksum "$patch_file" > "$stamp"
         fi
     done
