@@ -1,5 +1,6 @@
 #include "HostParameterChanges.h"
 #include "HostParameterIds.h"
+#include "HostSignals.h"
 #include "HostedPlugin.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -7,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
 using namespace Steinberg;
+using host::append;
 using host::bypassId;
 using host::feedbackId;
+using host::noise;
+using host::sameSamples;
+using host::slice;
 using host::stretchId;
 using host::warpId;
 
@@ -25,42 +29,6 @@ constexpr size_t blockSize = 512;
 constexpr Vst::ParamValue stretch48ms = 0.25;
 constexpr size_t delaySamples = 2304;
 
-// Deterministic noise in [-amplitude, amplitude), different per channel.
-host::Channels noise (size_t numChannels, size_t numSamples, float amplitude, std::uint32_t seed)
-{
-    host::Channels channels (numChannels, std::vector<float> (numSamples));
-
-    for (auto& channel : channels)
-    {
-        for (auto& sample : channel)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            sample = (static_cast<float> (seed >> 8) / 16777216.0f * 2.0f - 1.0f) * amplitude;
-        }
-    }
-
-    return channels;
-}
-
-host::Channels slice (const host::Channels& signal, size_t start, size_t length)
-{
-    host::Channels part;
-
-    for (const auto& channel : signal)
-        part.emplace_back (channel.begin() + static_cast<std::ptrdiff_t> (start),
-                           channel.begin() + static_cast<std::ptrdiff_t> (start + length));
-
-    return part;
-}
-
-void append (host::Channels& signal, const host::Channels& part)
-{
-    signal.resize (part.size());
-
-    for (size_t channel = 0; channel < part.size(); ++channel)
-        signal[channel].insert (signal[channel].end(), part[channel].begin(), part[channel].end());
-}
-
 // The input plus one full-level copy delayed by a whole number of samples.
 host::Channels withOneEcho (const host::Channels& input, size_t delay)
 {
@@ -71,27 +39,6 @@ host::Channels withOneEcho (const host::Channels& input, size_t delay)
             expected[channel][i] = input[channel][i - delay] + input[channel][i];
 
     return expected;
-}
-
-// Sample-exact comparison; reports the first difference only.
-::testing::AssertionResult sameSamples (const host::Channels& actual, const host::Channels& expected)
-{
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " channels instead of " << expected.size();
-
-    for (size_t channel = 0; channel < expected.size(); ++channel)
-    {
-        if (actual[channel].size() != expected[channel].size())
-            return ::testing::AssertionFailure() << "channel " << channel << " has " << actual[channel].size()
-                                                 << " samples instead of " << expected[channel].size();
-
-        for (size_t i = 0; i < expected[channel].size(); ++i)
-            if (! (actual[channel][i] == expected[channel][i]))
-                return ::testing::AssertionFailure() << "channel " << channel << ", sample " << i << ": "
-                                                     << actual[channel][i] << " instead of " << expected[channel][i];
-    }
-
-    return ::testing::AssertionSuccess();
 }
 
 host::HostParameterChanges& exactEchoSettings (host::HostParameterChanges& changes)
