@@ -354,9 +354,9 @@ bool repeatsAProperty (const juce::ValueTree& tree)
 
 const juce::Identifier idProperty ("id"), valueProperty ("value");
 
-// A "value" reading as NaN would make its parameter NaN, and the audio path
-// would then fill the delay line with NaN for good. It is treated as missing,
-// so the parameter takes its default as for a child without one.
+// A "value" reading as NaN leaves its parameter as it was while the tree
+// keeps the text, so the next save would write "nan" again. It is treated as
+// missing, so the parameter takes its default as for a child without one.
 void dropUnreadableValues (juce::ValueTree& root, const juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : root)
