@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 using namespace Steinberg;
 using namespace std::chrono_literals;
@@ -53,8 +55,15 @@ ViewRect sizeAt (ScaleFactor factor)
 const ScaleFactor commonFactors[] = { 1.04f, 1.1f, 1.13f, 1.2f, 1.25f, 1.333f, 1.375f, 1.4f, 1.5f, 1.6f,
                                       1.666f, 1.75f, 1.8f, 2.0f, 2.25f, 2.333f, 2.5f, 2.75f, 3.0f };
 
-// Factors that no screen needs, and values that are no scale at all.
-const ScaleFactor refusedFactors[] = { 0.0f, -0.0f, -1.0f, -2.0f, 8.001f, 9.0f, 70.0f,
+// Factors below 1 that a desktop set to a low resolution may send, down to
+// the smallest one taken, with sizes that round up and down.
+const ScaleFactor smallFactors[] = { 0.25f, 0.27f, 0.333f, 0.5f, 0.667f, 0.75f, 0.9f };
+
+// Factors that no screen needs, among them those at which the editor would
+// shrink to nothing, and values that are no scale at all.
+const ScaleFactor refusedFactors[] = { 0.0f, -0.0f, -1.0f, -2.0f,
+                                       1e-45f, 1e-30f, 1e-5f, 3e-5f, 0.001f, 0.1f, std::nextafter (0.25f, 0.0f),
+                                       8.001f, 9.0f, 70.0f,
                                        std::numeric_limits<ScaleFactor>::max(),
                                        std::numeric_limits<ScaleFactor>::infinity(),
                                        -std::numeric_limits<ScaleFactor>::infinity(),
@@ -105,7 +114,7 @@ TEST (HostEditorView, SizeFollowsTheScaleBeforeAttaching)
     ASSERT_NE (detached.scaleSupport, nullptr);
     EXPECT_EQ (sizeOf (*detached.view), sizeAt (1.0f));
 
-    for (const auto factor : { 2.0f, 1.25f, 1.333f, 1.0f, 8.0f, 1.75f })
+    for (const auto factor : { 2.0f, 1.25f, 1.333f, 1.0f, 8.0f, 1.75f, 0.25f })
     {
         SCOPED_TRACE (factor);
         EXPECT_EQ (detached.scaleSupport->setContentScaleFactor (factor), kResultTrue);
@@ -125,6 +134,9 @@ TEST (HostEditorView, RefusesScalesNoScreenNeedsBeforeAttaching)
         EXPECT_EQ (detached.scaleSupport->setContentScaleFactor (factor), kResultFalse);
         EXPECT_EQ (sizeOf (*detached.view), sizeAt (1.5f));
     }
+
+    ASSERT_EQ (detached.scaleSupport->setContentScaleFactor (1.0f), kResultTrue);
+    EXPECT_EQ (sizeOf (*detached.view), sizeAt (1.0f));
 }
 
 namespace
@@ -214,35 +226,61 @@ TEST_P (EmbeddedEditorScale, KeepsTheExactSizeAtEveryScale)
         expectSize (1.0f);
     }
 
-    for (const auto factor : commonFactors)
+    const auto expectEachSize = [this] (const auto& factors)
     {
-        SCOPED_TRACE (factor);
-        ASSERT_EQ (embedded.setScale (factor), kResultTrue);
-        expectSize (factor);
-    }
+        for (const auto factor : factors)
+        {
+            SCOPED_TRACE (factor);
+            ASSERT_EQ (embedded.setScale (factor), kResultTrue);
+            expectSize (factor);
+        }
+    };
 
-    for (const auto factor : { 2.0f, 1.0f })
+    expectEachSize (commonFactors);
+    expectEachSize (smallFactors);
+    expectEachSize (std::initializer_list<ScaleFactor> { 2.0f, 1.0f });
+}
+
+// A host that resizes after the request may first give the view a size it
+// asked for at the scale before; the size it asks for now still gives the
+// editor its own size, and every scale after that gives the exact size.
+TEST_P (EmbeddedEditorScale, KeepsTheExactSizeWhenTheHostCatchesUpLate)
+{
+    const std::pair<ScaleFactor, ScaleFactor> scaleChanges[] = { { 1.75f, 1.333f }, { 2.0f, 1.13f }, { 1.75f, 0.27f },
+                                                                  { 0.333f, 1.333f }, { 3.0f, 1.0f } };
+
+    for (const auto& [earlier, later] : scaleChanges)
     {
-        SCOPED_TRACE (factor);
-        ASSERT_EQ (embedded.setScale (factor), kResultTrue);
-        expectSize (factor);
+        SCOPED_TRACE (std::to_string (earlier) + " then " + std::to_string (later));
+        ASSERT_EQ (embedded.setScaleResizingLater (earlier), kResultTrue);
+        ASSERT_EQ (embedded.setScale (later), kResultTrue);
+        expectSize (later);
+        ASSERT_EQ (embedded.setScale (1.0f), kResultTrue);
+        expectSize (1.0f);
     }
 }
 
+// A refused factor changes nothing, and scale 1 afterwards gives the editor's
+// own size: the host's window never fed a size back into the editor.
 TEST_P (EmbeddedEditorScale, RefusesScalesNoScreenNeeds)
 {
-    ASSERT_EQ (embedded.setScale (1.5f), kResultTrue);
-
     for (const auto factor : refusedFactors)
     {
         SCOPED_TRACE (factor);
+        ASSERT_EQ (embedded.setScale (1.5f), kResultTrue);
         EXPECT_EQ (embedded.setScale (factor), kResultFalse);
         expectSize (1.5f);
+        ASSERT_EQ (embedded.setScale (1.0f), kResultTrue);
+        expectSize (1.0f);
     }
 
-    // The largest scale taken.
-    ASSERT_EQ (embedded.setScale (8.0f), kResultTrue);
-    expectSize (8.0f);
+    // The smallest and largest scales taken, and back to 1.
+    for (const auto factor : { 0.25f, 8.0f, 1.0f })
+    {
+        SCOPED_TRACE (factor);
+        ASSERT_EQ (embedded.setScale (factor), kResultTrue);
+        expectSize (factor);
+    }
 }
 
 // At factors 2 and 1.5 every edge of the fixed layout falls on a pixel: the
@@ -266,8 +304,15 @@ TEST_P (EmbeddedEditorScale, DrawsSharpAndInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostResizing, EmbeddedEditorScale,
-                          ::testing::Values (Resizing::withinRequest, Resizing::afterRequest),
+                          ::testing::Values (Resizing::withinRequest, Resizing::afterRequest, Resizing::afterEachRequest),
                           [] (const auto& info)
                           {
-                              return info.param == Resizing::withinRequest ? "WithinRequest" : "AfterRequest";
+                              switch (info.param)
+                              {
+                                  case Resizing::withinRequest: return "WithinRequest";
+                                  case Resizing::afterRequest: return "AfterRequest";
+                                  case Resizing::afterEachRequest: return "AfterEachRequest";
+                              }
+
+                              return "";
                           });

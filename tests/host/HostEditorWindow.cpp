@@ -85,10 +85,10 @@ tresult PLUGIN_API HostEditorWindow::resizeView (IPlugView* view, ViewRect* newS
     if (view == nullptr || newSize == nullptr)
         return kInvalidArgument;
 
-    if (resizing == Resizing::afterRequest)
+    if (resizing != Resizing::withinRequest)
     {
         requestingView = view;
-        requestedSize = *newSize;
+        requestedSizes.push_back (*newSize);
         return kResultTrue;
     }
 
@@ -97,8 +97,16 @@ tresult PLUGIN_API HostEditorWindow::resizeView (IPlugView* view, ViewRect* newS
 
 void HostEditorWindow::resizeAsRequested()
 {
-    if (requestingView != nullptr && requestedSize.has_value())
-        resize (*requestingView, *std::exchange (requestedSize, std::nullopt));
+    const auto sizes = std::exchange (requestedSizes, {});
+
+    if (requestingView == nullptr || sizes.empty())
+        return;
+
+    if (resizing == Resizing::afterRequest)
+        resize (*requestingView, sizes.back());
+    else
+        for (const auto& size : sizes)
+            resize (*requestingView, size);
 }
 
 tresult HostEditorWindow::resize (IPlugView& view, ViewRect newSize)

@@ -6,7 +6,6 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 // Xlib's header defines macros (None, Bool) that clash with GoogleTest, so it
@@ -36,9 +35,10 @@ struct HostWindowPixels
 class HostEditorWindow final : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame>>
 {
 public:
-    // When the host gives the view the size it asks for: within resizeView, or
-    // later, as hosts that resize their windows asynchronously do.
-    enum class Resizing { withinRequest, afterRequest };
+    // When the host gives the view the size it asks for: within resizeView; or
+    // later, as hosts that resize their windows asynchronously do, either the
+    // size last asked for or every size asked for in turn.
+    enum class Resizing { withinRequest, afterRequest, afterEachRequest };
 
     explicit HostEditorWindow (HostRunLoop& runLoopToOffer, Resizing resizingToUse = Resizing::withinRequest);
     ~HostEditorWindow() override;
@@ -49,7 +49,8 @@ public:
     void* parent() const noexcept;
     unsigned long id() const noexcept { return window; }
 
-    // With Resizing::afterRequest: gives the view the size it last asked for, if any.
+    // With the resizing after the request: gives the view what it has asked for
+    // since the last call.
     void resizeAsRequested();
 
     // The window's size as the X server has it, and what it shows, the view
@@ -66,7 +67,7 @@ private:
     HostRunLoop& runLoop;
     const Resizing resizing;
     Steinberg::IPlugView* requestingView = nullptr;
-    std::optional<Steinberg::ViewRect> requestedSize;
+    std::vector<Steinberg::ViewRect> requestedSizes;
     _XDisplay* display = nullptr;
     unsigned long window = 0;
 };

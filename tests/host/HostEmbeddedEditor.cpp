@@ -48,10 +48,15 @@ void EmbeddedEditor::open()
 
 tresult EmbeddedEditor::setScale (IPlugViewContentScaleSupport::ScaleFactor factor)
 {
-    const auto result = scaleSupport->setContentScaleFactor (factor);
+    const auto result = setScaleResizingLater (factor);
     hostWindow->resizeAsRequested();
     serve (5ms);
     return result;
+}
+
+tresult EmbeddedEditor::setScaleResizingLater (IPlugViewContentScaleSupport::ScaleFactor factor)
+{
+    return scaleSupport->setContentScaleFactor (factor);
 }
 
 void EmbeddedEditor::serve (std::chrono::milliseconds duration)

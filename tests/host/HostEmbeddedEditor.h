@@ -30,6 +30,10 @@ public:
     // As a host passes on its window's scale, giving the view the size it asks for.
     Steinberg::tresult setScale (Steinberg::IPlugViewContentScaleSupport::ScaleFactor factor);
 
+    // As setScale, but a host that resizes after the request gets round to it
+    // only with the next setScale.
+    Steinberg::tresult setScaleResizingLater (Steinberg::IPlugViewContentScaleSupport::ScaleFactor factor);
+
     void serve (std::chrono::milliseconds duration);
 
     // Serves the plug-in until the window shows what the check accepts (it
