@@ -304,12 +304,14 @@ TEST_P (EmbeddedEditorScale, DrawsSharpAndInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostResizing, EmbeddedEditorScale,
-                          ::testing::Values (Resizing::withinRequest, Resizing::afterRequest, Resizing::afterEachRequest),
+                          ::testing::Values (Resizing::withinRequest, Resizing::withinRequestAsChecked,
+                                             Resizing::afterRequest, Resizing::afterEachRequest),
                           [] (const auto& info)
                           {
                               switch (info.param)
                               {
                                   case Resizing::withinRequest: return "WithinRequest";
+                                  case Resizing::withinRequestAsChecked: return "WithinRequestAsChecked";
                                   case Resizing::afterRequest: return "AfterRequest";
                                   case Resizing::afterEachRequest: return "AfterEachRequest";
                               }

@@ -85,12 +85,15 @@ tresult PLUGIN_API HostEditorWindow::resizeView (IPlugView* view, ViewRect* newS
     if (view == nullptr || newSize == nullptr)
         return kInvalidArgument;
 
-    if (resizing != Resizing::withinRequest)
+    if (resizing == Resizing::afterRequest || resizing == Resizing::afterEachRequest)
     {
         requestingView = view;
         requestedSizes.push_back (*newSize);
         return kResultTrue;
     }
+
+    if (resizing == Resizing::withinRequestAsChecked && view->checkSizeConstraint (newSize) != kResultTrue)
+        return kResultFalse;
 
     return resize (*view, *newSize);
 }

@@ -35,10 +35,12 @@ struct HostWindowPixels
 class HostEditorWindow final : public Steinberg::U::Implements<Steinberg::U::Directly<Steinberg::IPlugFrame>>
 {
 public:
-    // When the host gives the view the size it asks for: within resizeView; or
-    // later, as hosts that resize their windows asynchronously do, either the
-    // size last asked for or every size asked for in turn.
-    enum class Resizing { withinRequest, afterRequest, afterEachRequest };
+    // When the host gives the view the size it asks for: within resizeView,
+    // either as asked or as the view's size check answers (some hosts check
+    // even a view they cannot resize); or later, as hosts that resize their
+    // windows asynchronously do, either the size last asked for or every size
+    // asked for in turn.
+    enum class Resizing { withinRequest, withinRequestAsChecked, afterRequest, afterEachRequest };
 
     explicit HostEditorWindow (HostRunLoop& runLoopToOffer, Resizing resizingToUse = Resizing::withinRequest);
     ~HostEditorWindow() override;
