@@ -92,10 +92,12 @@ tresult PLUGIN_API HostEditorWindow::resizeView (IPlugView* view, ViewRect* newS
         return kResultTrue;
     }
 
-    if (resizing == Resizing::withinRequestAsChecked && view->checkSizeConstraint (newSize) != kResultTrue)
+    auto size = *newSize;
+
+    if (resizing == Resizing::withinRequestAsChecked && view->checkSizeConstraint (&size) != kResultTrue)
         return kResultFalse;
 
-    return resize (*view, *newSize);
+    return resize (*view, size);
 }
 
 void HostEditorWindow::resizeAsRequested()
